@@ -1,0 +1,65 @@
+// The seam between the device link and the HID layer of the system.
+//
+// The device link never calls hidapi directly: it goes through HidBackend, so
+// that the same code runs against real mice (hidapi over hidraw), the
+// in-process virtual bus of the tests, or the korvanel-virtual server. Every
+// pause and time-out of the link goes through Clock, so that a 1.5 s
+// transaction time-out costs nothing in a unit test running in virtual time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvanel {
+
+// One HID interface as the enumeration reports it.
+struct HidDeviceInfo {
+    std::string path;            // opaque, passed back to Open()
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t releaseNumber = 0;  // bcdDevice
+    uint16_t usagePage = 0;      // top-level collection
+    uint16_t usage = 0;
+    int interfaceNumber = -1;    // -1 when unknown
+};
+
+// An open interface. Closing happens in the destructor; the owner decides
+// when (the device manager closes handles only on the worker thread).
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+    // Writes one output report; data[0] is the report id. Returns the number
+    // of bytes written, or -1 on error.
+    virtual int Write(std::span<const uint8_t> data) = 0;
+    // Reads one input report into buf with a time-out in milliseconds (0
+    // returns at once). A leading report id of 0 is not delivered, as hidapi
+    // does on hidraw. Returns the byte count, 0 on time-out, -1 on error.
+    virtual int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) = 0;
+};
+
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+    // All interfaces, or only those with the given ids when they are not 0.
+    virtual std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId = 0, uint16_t productId = 0) = 0;
+    // nullptr when the interface cannot be opened.
+    virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+};
+
+// Milliseconds of a monotonic clock, and sleeping on it. The virtual clock
+// of the tests advances time instead of sleeping.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint32_t TickCount() = 0;      // GetTickCount-like, wraps at 2^32
+    virtual void SleepMs(uint32_t ms) = 0;
+};
+
+// The process-wide real clock (steady_clock and real sleeps).
+Clock& SystemClock();
+
+}  // namespace korvanel

@@ -1,0 +1,32 @@
+// Where the program's files live on this system. Folder results end with "/".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvanel {
+
+// The folder of the running executable (/proc/self/exe). The environment
+// variable KORVANEL_PROGRAM_DIR overrides it, for tests and tools that run
+// outside build/bin.
+std::string ProgramFolder();
+
+// $XDG_DATA_HOME (default ~/.local/share) + "/<caption> Files/".
+// The database lives in "db/", downloads in "temp/".
+std::string UserDataFolder(std::string_view caption);
+
+// $XDG_CONFIG_HOME (default ~/.config) + "/".
+std::string ConfigHome();
+
+// $XDG_RUNTIME_DIR, or the temporary folder when unset, + "/".
+std::string RuntimeFolder();
+
+// Creates the folder and any missing parents; an existing folder is success.
+bool CreateFolders(const std::string& path);
+
+bool FileExists(const std::string& path);
+
+// Names written with backslashes ("icon\\tab_home.png") resolved with "/".
+std::string NativeSeparators(std::string_view path);
+
+}  // namespace korvanel

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "platform/TextCodec.h"
+
+using namespace korvanel;
+
+TEST(TextCodec, RoundTripsBmpAndAstralText) {
+    const std::string samples[] = {"", "Profile", "配置文件 1", "Größe", "\xF0\x9F\x96\xB1 mouse"};
+    for (const auto& s : samples)
+        EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s) << s;
+    EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\x96\xB1").size(), 2u);  // surrogate pair
+    EXPECT_EQ(Utf16Length("配置 \xF0\x9F\x96\xB1"), 5u);
+}
+
+TEST(TextCodec, InvalidInputBecomesReplacementCharacter) {
+    struct Case {
+        std::string in;
+        std::u16string out;
+    } cases[] = {
+        {"\xFF", u"\uFFFD"},
+        {"a\xC3", u"a\uFFFD"},        // truncated sequence
+        {"\xC0\xAF", u"\uFFFD"},      // overlong slash
+        {"\xED\xA0\x80", u"\uFFFD"},  // encoded surrogate
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToUtf16(c.in), c.out);
+    EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // lone surrogate
+}
