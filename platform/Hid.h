@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,9 +43,31 @@ public:
     virtual int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) = 0;
 };
 
+// Arrival or removal of an HID interface. The name is built like the
+// interface names the catalogue rules were written for: upper case and
+// carrying "VID_xxxx&PID_xxxx&MI_nn" (for example
+// "\\?\HID#VID_1209&PID_0002&MI_01#HIDRAW3"), so the matching of
+// product ids and the "&MI_02" removal rule work on every backend.
+struct DeviceChange {
+    bool arrival = true;
+    std::string interfaceName;
+};
+
+// A source of DeviceChange events (udev on Linux, the virtual server's
+// notifications). The sink is called on the monitor's own thread; the
+// receiver forwards it to the window thread.
+class DeviceChangeMonitor {
+public:
+    virtual ~DeviceChangeMonitor() = default;
+    virtual bool Start(std::function<void(const DeviceChange&)> sink) = 0;
+    virtual void Stop() = 0;  // no sink call after Stop returns
+};
+
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
+    // The arrival/removal source belonging to this backend, or nullptr.
+    virtual std::unique_ptr<DeviceChangeMonitor> CreateMonitor() { return nullptr; }
     // All interfaces, or only those with the given ids when they are not 0.
     virtual std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId = 0, uint16_t productId = 0) = 0;
     // nullptr when the interface cannot be opened.
@@ -61,5 +85,18 @@ public:
 
 // The process-wide real clock (steady_clock and real sleeps).
 Clock& SystemClock();
+
+// Virtual time for tests: SleepMs advances the time at once; Advance lets a
+// test (or a virtual device answering "after 1 ms") move it. Thread-safe.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(uint32_t start = 1000) : now_(start) {}
+    uint32_t TickCount() override { return now_.load(); }
+    void SleepMs(uint32_t ms) override { now_.fetch_add(ms); }
+    void Advance(uint32_t ms) { now_.fetch_add(ms); }
+
+private:
+    std::atomic<uint32_t> now_;
+};
 
 }  // namespace korvanel
