@@ -1,12 +1,12 @@
 #include "platform/Paths.h"
 
+#include "platform/Files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace korvanel {
 
@@ -28,7 +28,7 @@ std::string EnvOr(const char* name, const std::string& fallback) {
     return v && *v ? std::string(v) : fallback;
 }
 
-}  // namespace
+} // namespace
 
 std::string ProgramFolder() {
     if (const char* dir = std::getenv("KORVANEL_PROGRAM_DIR"); dir && *dir)
@@ -47,7 +47,29 @@ std::string UserDataFolder(std::string_view caption) {
     return WithSlash(base) + std::string(caption) + " Files/";
 }
 
-std::string ConfigHome() { return WithSlash(EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config")); }
+std::string DatabaseFolder(std::string_view caption) {
+    return UserDataFolder(caption) + "db/";
+}
+
+std::string DownloadFolder(std::string_view caption) {
+    return UserDataFolder(caption) + "temp/";
+}
+
+std::string SkinFolder(std::string_view theme) {
+    return ProgramFolder() + "skins/" + NativeSeparators(theme);
+}
+
+std::string InstallationConfigPath() {
+    return ProgramFolder() + "config.xml";
+}
+
+std::string LanguageFilePath(int lcid) {
+    return ProgramFolder() + "language/" + std::to_string(lcid) + ".lan";
+}
+
+std::string ConfigHome() {
+    return WithSlash(EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config"));
+}
 
 std::string RuntimeFolder() {
     std::string dir = EnvOr("XDG_RUNTIME_DIR", "");
@@ -59,18 +81,15 @@ std::string RuntimeFolder() {
 bool CreateFolders(const std::string& path) {
     if (path.empty())
         return false;
-    std::string partial;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        partial = path.substr(0, pos);
-        if (partial.empty())
-            continue;
-        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (IsDirectory(path))
+        return true;
+    // Every prefix ending before a separator, left to right, then the whole
+    // path. Errors of the prefixes are ignored (a parent may exist but not be
+    // ours to create), only the end result counts.
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+        ::mkdir(path.substr(0, pos).c_str(), 0755);
+    ::mkdir(path.c_str(), 0755);
+    return IsDirectory(path);
 }
 
 bool FileExists(const std::string& path) {
@@ -86,4 +105,4 @@ std::string NativeSeparators(std::string_view path) {
     return out;
 }
 
-}  // namespace korvanel
+} // namespace korvanel

@@ -15,6 +15,20 @@ std::string ProgramFolder();
 // The database lives in "db/", downloads in "temp/".
 std::string UserDataFolder(std::string_view caption);
 
+// The user data folder + "db/": where each model's database lives.
+std::string DatabaseFolder(std::string_view caption);
+// The user data folder + "temp/": downloads and unpacked updates.
+std::string DownloadFolder(std::string_view caption);
+
+// The program folder + "skins/" + the theme name. The theme name carries its
+// own trailing separator ("default/"), because file names are appended to
+// this folder directly; a backslash form ("default\") is accepted too.
+std::string SkinFolder(std::string_view theme);
+
+// Files beside the executable: "config.xml" and "language/<lcid>.lan".
+std::string InstallationConfigPath();
+std::string LanguageFilePath(int lcid);
+
 // $XDG_CONFIG_HOME (default ~/.config) + "/".
 std::string ConfigHome();
 
@@ -22,6 +36,8 @@ std::string ConfigHome();
 std::string RuntimeFolder();
 
 // Creates the folder and any missing parents; an existing folder is success.
+// Failures on the way are ignored: the result says whether the whole path is
+// a folder afterwards.
 bool CreateFolders(const std::string& path);
 
 bool FileExists(const std::string& path);
@@ -29,4 +45,4 @@ bool FileExists(const std::string& path);
 // Names written with backslashes ("icon\\tab_home.png") resolved with "/".
 std::string NativeSeparators(std::string_view path);
 
-}  // namespace korvanel
+} // namespace korvanel

@@ -41,7 +41,7 @@ char32_t NextUtf8(std::string_view s, size_t& i) {
     return cp;
 }
 
-}  // namespace
+} // namespace
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
@@ -61,7 +61,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;  // lone surrogate
+            cp = 0xFFFD; // lone surrogate
         }
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));
@@ -89,6 +89,24 @@ size_t Utf16Length(std::string_view utf8) {
     return n;
 }
 
+std::string DecodeTextFile(std::string_view bytes) {
+    auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+        const bool little = bytes[0] == '\xFF';
+        std::u16string units;
+        units.reserve(bytes.size() / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+            auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+            units.push_back(static_cast<char16_t>(lo | (hi << 8)));
+        }
+        return Utf16ToUtf8(units);
+    }
+    if (starts("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    return Utf16ToUtf8(Utf8ToUtf16(bytes));
+}
+
 std::string AsciiLower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -105,4 +123,4 @@ std::string AsciiUpper(std::string_view s) {
     return out;
 }
 
-}  // namespace korvanel
+} // namespace korvanel

@@ -16,8 +16,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // Number of UTF-16 code units the UTF-8 text takes.
 size_t Utf16Length(std::string_view utf8);
 
+// The text of a file as UTF-8: a UTF-16 file (little- or big-endian, told by
+// its byte-order mark) is converted, a UTF-8 mark is dropped, anything else
+// is taken as UTF-8 with invalid sequences replaced by U+FFFD.
+std::string DecodeTextFile(std::string_view bytes);
+
 // ASCII-only case mapping (A-Z / a-z); other characters are unchanged.
 std::string AsciiLower(std::string_view s);
 std::string AsciiUpper(std::string_view s);
 
-}  // namespace korvanel
+} // namespace korvanel
