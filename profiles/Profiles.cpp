@@ -1,0 +1,97 @@
+#include "profiles/Profiles.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "platform/TextCodec.h"
+#include "store/DeviceDatabase.h"
+
+namespace korvanel {
+
+namespace {
+
+constexpr int kProfileWordText = 61;
+constexpr int kProfileCount = 4;
+
+// The profile word of every language the product has shipped, in the order
+// they are tried. Each is compared over its whole UTF-16 length, so the
+// precomposed forms matter (checked below).
+constexpr std::array<std::u16string_view, 15> kProfileWords = {
+    u"Profile",       u"配置",           u"لتكوين",       u"Konfiguration", u"Configuración",
+    u"Configuration", u"Configurazione", u"構成",         u"설정",          u"Конфигурация",
+    u"การตั้งค่า",       u"ayarlar",        u"Конфігурація", u"Cấu hình",      u"Configuração",
+};
+
+constexpr std::array<size_t, 15> kProfileWordLengths = {7, 2, 6, 13, 13, 13, 14, 2, 2, 12, 10, 7, 12, 8, 12};
+
+constexpr bool WordLengthsMatch() {
+    for (size_t i = 0; i < kProfileWords.size(); ++i) {
+        if (kProfileWords[i].size() != kProfileWordLengths[i])
+            return false;
+    }
+    return true;
+}
+static_assert(WordLengthsMatch(), "profile words must be stored precomposed");
+
+std::string ReplaceWord(std::string_view storedName, std::string_view profileWord,
+                        std::span<const std::u16string_view> words) {
+    std::u16string name = Utf8ToUtf16(storedName);
+    for (auto word : words) {
+        if (std::u16string_view(name).starts_with(word))
+            return std::string(profileWord) + Utf16ToUtf8(std::u16string_view(name).substr(word.size()));
+    }
+    return std::string(storedName);
+}
+
+} // namespace
+
+std::string DisplayName(std::string_view storedName, std::string_view profileWord) {
+    return ReplaceWord(storedName, profileWord, kProfileWords);
+}
+
+std::string ChooserDisplayName(std::string_view storedName, std::string_view profileWord) {
+    return ReplaceWord(storedName, profileWord, std::span(kProfileWords).first(2));
+}
+
+ProfileModel::ProfileModel(Dependencies deps) : deps_(std::move(deps)) {}
+
+int ProfileModel::LoadProfiles() {
+    DeviceDatabase& db = *deps_.db;
+    std::vector<ProfileRecord> rows;
+    if (db.SelectProfiles(rows) == 0) {
+        std::string word = deps_.text ? deps_.text(kProfileWordText) : std::string();
+        int first = 0;
+        for (int n = 1; n <= kProfileCount; ++n) {
+            // The ids the database hands out, not n: a table that once had
+            // rows continues its numbering, and the defaults must land in
+            // the profile just created.
+            int id = db.InsertProfile(word + " " + std::to_string(n), "");
+            if (first == 0)
+                first = id;
+            current_ = id;
+            if (id != 0 && deps_.applyModelDefaults)
+                deps_.applyModelDefaults(id);
+        }
+        db.ActivateProfile(first != 0 ? first : 1);
+    }
+    current_ = db.SelectActiveProfile();
+    if (current_ == 0) {
+        // No row is marked active: fall back to the first profile.
+        db.ActivateProfile(1);
+        current_ = db.SelectActiveProfile();
+    }
+    ShowProfileName();
+    return current_;
+}
+
+void ProfileModel::ShowProfileName() {
+    if (!deps_.button)
+        return;
+    std::string name;
+    deps_.db->SelectProfileName(current_, name);
+    std::string word = deps_.text ? deps_.text(kProfileWordText) : std::string();
+    deps_.button->SetProfileButtonText(DisplayName(name, word));
+}
+
+} // namespace korvanel

@@ -1,0 +1,109 @@
+// The one open database: the settings file of the selected mouse model, with
+// every table operation the program runs against it.
+//
+// The window thread and the device worker share it. Each table operation
+// holds the recursive lock for its whole duration, so the statements of two
+// operations never interleave; a caller that reads, decides and writes is not
+// protected between its calls.
+//
+// Result convention: boolean operations report whether the last step
+// succeeded (0, 100 or 101); row-id operations return the new row id or 0;
+// selects return false, 0 or an empty list on any failure, including no open
+// database.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/Records.h"
+#include "store/SQLite.h"
+
+namespace korvanel {
+
+class DeviceDatabase {
+public:
+    // The process-wide database, created on first use.
+    static DeviceDatabase& Instance();
+
+    DeviceDatabase() = default;
+    ~DeviceDatabase();
+    DeviceDatabase(const DeviceDatabase&) = delete;
+    DeviceDatabase& operator=(const DeviceDatabase&) = delete;
+
+    // Closes the current model's file and opens "<dataFolder>db/<attr>_data1.db",
+    // creating it with the full schema when it does not exist. dataFolder
+    // ends with a separator. True when the model's database is open afterwards.
+    bool OpenForModel(const std::string& dataFolder, const std::string& deviceAttr);
+    // Creates the file at the stored path with every table and index. True
+    // only when every schema statement succeeded.
+    bool CreateDatabase();
+    void Close();
+
+    bool IsOpen() const;
+    std::string Path() const;
+
+    // Configuration values (t_configdata). Updating a key without a row
+    // changes nothing and still reports success.
+    bool UpdateConfigValue(int profile, std::string_view key, std::string_view value);
+    bool SelectConfigValue(int profile, std::string_view key, std::string& value);
+    int InsertConfigValue(int profile, std::string_view key, std::string_view value);
+
+    // Profiles (t_profile_data). InsertProfile also writes the constant
+    // default configuration rows of the new profile.
+    int InsertProfile(std::string_view name, std::string_view app);
+    bool RenameProfile(int profile, std::string_view name);
+    bool SelectProfileName(int profile, std::string& name);
+    int SelectProfiles(std::vector<ProfileRecord>& profiles);
+    // Clears every status, then sets the chosen one; with a missing id no
+    // profile stays active.
+    bool ActivateProfile(int profile);
+    int SelectActiveProfile();
+
+    // Button functions (t_key_macro_data). Saving replaces the button's rows;
+    // a record whose macro_value and macro_value2 are both 0 is not stored,
+    // which returns the button to its default. Returns the new row id or 0.
+    int SaveKeyMacroRecord(const KeyMacroRecord& record);
+    bool SelectKeyMacroRecord(int profile, int keyCode, KeyMacroRecord& record);
+    bool UpdateKeyDescription(int profile, int keyCode, std::string_view description);
+    int SelectKeyMacroRecords(int profile, std::vector<KeyMacroRecord>& records);
+    bool DeleteKeyMacroRecords(int profile);
+
+    // Lighting (t_light_data).
+    int CountLightRows(int profile);
+    int InsertLightRow(const LightRecord& light);
+    bool UpdateLightRow(int mode, const LightRecord& light);
+    bool ActivateLightMode(int profile, int mode);
+    int SelectActiveLightMode(int profile);
+    bool SelectLightRow(int profile, int mode, LightRecord& light);
+    int SelectLightRows(int profile, std::vector<LightRecord>& lights);
+    bool DeleteLightRows(int profile);
+
+    // Macros (t_macro_data) and their items (t_macrorecord).
+    int InsertMacro(std::string_view name);
+    int InsertMacroHeader(const MacroHeader& header);
+    bool RenameMacroHeader(int macroId, std::string_view name);
+    bool DeleteMacroAndItems(int macroId);
+    bool SelectMacroHeader(int macroId, MacroHeader& header);
+    bool UpdateMacroHeader(const MacroHeader& header);
+    int SelectMacroHeaders(std::vector<MacroHeader>& headers);
+    int InsertMacroItem(const MacroItem& item);
+    // One transaction, one commit; a failing item does not stop the others.
+    void InsertMacroItems(const std::vector<MacroItem>& items);
+    int SelectMacroItems(int macroId, std::vector<MacroItem>& items);
+    bool DeleteMacroItems(int macroId);
+
+private:
+    void InsertDefaultRows(int profile);
+    int InsertMacroItemLocked(const MacroItem& item);
+    int InsertedRowId(int stepResult);
+
+    SQLiteDB connection_;
+    mutable std::recursive_mutex lock_;
+    std::string path_;
+    std::string key_; // always empty: the files are never keyed
+    bool open_ = false;
+};
+
+} // namespace korvanel

@@ -1,0 +1,131 @@
+#include "store/SQLite.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace korvanel {
+
+SQLiteDB::~SQLiteDB() {
+    if (db_) {
+        sqlite3_interrupt(db_);
+        Close();
+    }
+}
+
+bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int flags) {
+    if (db_) {
+        sqlite3_interrupt(db_);
+        // A connection that cannot be closed stays ours; opening another on
+        // top of it would leak it and its statements.
+        if (!Close())
+            return false;
+    }
+    if (utf8Path.empty())
+        return false;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(utf8Path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        // sqlite3_open_v2 hands out a handle even on failure.
+        sqlite3_close(db);
+        return false;
+    }
+    db_ = db;
+    Execute("PRAGMA synchronous = OFF; ");
+    return true;
+}
+
+bool SQLiteDB::Close() {
+    if (!db_)
+        return true;
+    if (sqlite3_close(db_) != SQLITE_OK)
+        return false;
+    db_ = nullptr;
+    return true;
+}
+
+int SQLiteDB::Execute(const char* sql, RowCallback callback, void* arg) {
+    if (!db_ || !sql)
+        return SQLITE_MISUSE;
+    return sqlite3_exec(db_, sql, callback, arg, nullptr);
+}
+
+int SQLiteDB::Prepare(SQLiteStatement& statement, const char* sql, int length) {
+    statement.Finalize();
+    if (!db_ || !sql)
+        return SQLITE_MISUSE;
+    if (length < 0)
+        length = static_cast<int>(std::strlen(sql)) + 1;
+    return sqlite3_prepare_v2(db_, sql, length, &statement.stmt_, nullptr);
+}
+
+int64_t SQLiteDB::LastInsertRowId() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : -1;
+}
+
+SQLiteStatement::~SQLiteStatement() {
+    Finalize();
+}
+
+void SQLiteStatement::Finalize() {
+    if (stmt_) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+int SQLiteStatement::BindInt(int index, int32_t value) {
+    return stmt_ ? sqlite3_bind_int(stmt_, index, value) : SQLITE_MISUSE;
+}
+
+int SQLiteStatement::BindText(int index, std::string_view utf8) {
+    if (!stmt_)
+        return SQLITE_MISUSE;
+    return sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+int SQLiteStatement::Step() {
+    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+}
+
+int32_t SQLiteStatement::ColumnInt(int column) const {
+    return stmt_ ? sqlite3_column_int(stmt_, column) : 0;
+}
+
+const char* SQLiteStatement::ColumnText(int column) const {
+    return stmt_ ? reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)) : nullptr;
+}
+
+SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* db) : db_(db) {
+    if (!db_)
+        return;
+    if (db_->IsOpen())
+        db_->Execute("BEGIN");
+    active_ = true;
+}
+
+SQLiteAutoTransaction::~SQLiteAutoTransaction() {
+    if (active_ && db_ && db_->IsOpen())
+        db_->Execute("END");
+}
+
+bool SQLiteAutoTransaction::Begin() {
+    if (!db_ || active_)
+        return false;
+    active_ = true;
+    if (!db_->IsOpen())
+        return false;
+    return db_->Execute("BEGIN") == SQLITE_OK;
+}
+
+bool SQLiteAutoTransaction::Commit() {
+    if (!db_)
+        return false;
+    bool ok = false;
+    if (db_->IsOpen())
+        ok = db_->Execute("END") == SQLITE_OK;
+    active_ = false;
+    return ok;
+}
+
+} // namespace korvanel

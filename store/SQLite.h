@@ -1,0 +1,98 @@
+// Thin owners of a SQLite connection, a prepared statement and a transaction.
+// Every call returns the library's result code (or a plain value); calls on
+// an object without a handle return SQLITE_MISUSE (21) so a failed prepare
+// flows through binds and steps as a failure without touching the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvanel {
+
+inline constexpr int kSqliteOk = 0;
+inline constexpr int kSqliteMisuse = 21;
+inline constexpr int kSqliteRow = 100;
+inline constexpr int kSqliteDone = 101;
+
+// Read-write, serialized threading mode; with create for a new file.
+inline constexpr int kOpenExisting = 0x10002;
+inline constexpr int kOpenCreate = 0x10006;
+
+// A step result that the table operations count as success.
+inline bool StepSucceeded(int rc) {
+    return rc == kSqliteOk || rc == kSqliteRow || rc == kSqliteDone;
+}
+
+class SQLiteStatement;
+
+class SQLiteDB {
+public:
+    SQLiteDB() = default;
+    virtual ~SQLiteDB();
+    SQLiteDB(const SQLiteDB&) = delete;
+    SQLiteDB& operator=(const SQLiteDB&) = delete;
+
+    // Closes any open connection first. The key is accepted for the
+    // interface's sake; databases are never keyed. An empty path fails.
+    bool Open(const std::string& utf8Path, const std::string& key, int flags);
+    // False when the library refuses (statements still open); the
+    // connection then stays held.
+    bool Close();
+    bool IsOpen() const { return db_ != nullptr; }
+
+    using RowCallback = int (*)(void* arg, int columns, char** values, char** names);
+    int Execute(const char* sql, RowCallback callback = nullptr, void* arg = nullptr);
+    // length -1: the text and its terminating zero.
+    int Prepare(SQLiteStatement& statement, const char* sql, int length = -1);
+    int64_t LastInsertRowId() const;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class SQLiteStatement {
+public:
+    SQLiteStatement() = default;
+    virtual ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+
+    bool IsPrepared() const { return stmt_ != nullptr; }
+    int BindInt(int index, int32_t value);
+    // SQLite copies the bytes, so the caller's buffer may go away before the
+    // step.
+    int BindText(int index, std::string_view utf8);
+    int Step();
+    int32_t ColumnInt(int column) const;
+    // Null for a NULL column or without a statement.
+    const char* ColumnText(int column) const;
+    void Finalize();
+
+private:
+    friend class SQLiteDB;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN at construction (or Begin), END at Commit or destruction. There is
+// no rollback: whatever ran inside is committed.
+class SQLiteAutoTransaction {
+public:
+    explicit SQLiteAutoTransaction(SQLiteDB* db);
+    virtual ~SQLiteAutoTransaction();
+    SQLiteAutoTransaction(const SQLiteAutoTransaction&) = delete;
+    SQLiteAutoTransaction& operator=(const SQLiteAutoTransaction&) = delete;
+
+    bool Begin();
+    bool Commit();
+    bool IsActive() const { return active_; }
+
+private:
+    SQLiteDB* db_;
+    bool active_ = false;
+};
+
+} // namespace korvanel
