@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "tests/platform/TestFolders.h"
+
+using namespace korvanel;
+using korvanel::testing::ScopedEnv;
+using korvanel::testing::TempFolder;
+
+TEST(Files, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
+    TempFolder tmp;
+    const std::string path = tmp.Path() + "settings.ini";
+    ASSERT_TRUE(WriteFileAtomic(path, "first version, rather long\n"));
+    ASSERT_TRUE(WriteFileAtomic(path, "second\n"));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "second\n");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(Files, WritingIntoAMissingFolderFailsAndReadingAFolderFails) {
+    TempFolder tmp;
+    EXPECT_FALSE(WriteFileAtomic(tmp.Path() + "no/such/folder/file", "x"));
+    std::string bytes = "stale";
+    EXPECT_FALSE(ReadFileBytes(tmp.Path(), bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(ReadFileBytes(tmp.Path() + "missing", bytes));
+}
+
+TEST(Paths, CreateFoldersMakesParentsAndAcceptsExistingFolders) {
+    TempFolder tmp;
+    const std::string deep = tmp.Path() + "a/b/c";
+    EXPECT_TRUE(CreateFolders(deep));
+    EXPECT_TRUE(IsDirectory(deep));
+    EXPECT_TRUE(CreateFolders(deep));       // existing is success
+    EXPECT_TRUE(CreateFolders(deep + "/")); // trailing separator
+    tmp.Write("file", "x");
+    EXPECT_FALSE(CreateFolders(tmp.Path() + "file/sub")); // a file stands in the way
+    EXPECT_FALSE(CreateFolders(tmp.Path() + "file"));
+    EXPECT_FALSE(CreateFolders(""));
+}
+
+TEST(Paths, FoldersFollowTheEnvironment) {
+    TempFolder tmp;
+    ScopedEnv data("XDG_DATA_HOME", tmp.Path() + "data");
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path() + "config/");
+    ScopedEnv program("KORVANEL_PROGRAM_DIR", tmp.Path() + "bin");
+    EXPECT_EQ(UserDataFolder("Korvanel Mouse Center"), tmp.Path() + "data/Korvanel Mouse Center Files/");
+    EXPECT_EQ(DatabaseFolder("K"), tmp.Path() + "data/K Files/db/");
+    EXPECT_EQ(DownloadFolder("K"), tmp.Path() + "data/K Files/temp/");
+    EXPECT_EQ(ConfigHome(), tmp.Path() + "config/");
+    EXPECT_EQ(ProgramFolder(), tmp.Path() + "bin/");
+    EXPECT_EQ(SkinFolder("default\\"), tmp.Path() + "bin/skins/default/");
+    EXPECT_EQ(InstallationConfigPath(), tmp.Path() + "bin/config.xml");
+    EXPECT_EQ(LanguageFilePath(2052), tmp.Path() + "bin/language/2052.lan");
+    EXPECT_EQ(NativeSeparators("icon\\tab_home.png"), "icon/tab_home.png");
+}
+
+TEST(Paths, HomeDefaultsApplyWhenXdgIsUnset) {
+    ScopedEnv home("HOME", "/home/user");
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    ScopedEnv config("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(UserDataFolder("K"), "/home/user/.local/share/K Files/");
+    EXPECT_EQ(ConfigHome(), "/home/user/.config/");
+}
+
+TEST(IniFile, LooksUpLikeTheClassicReader) {
+    const IniFile ini = IniFile::Parse("top=ignored\n"
+                                       "[Other]\n17=wrong section\n"
+                                       "[ lan ]\r\n"
+                                       "  17  =  Version  \r\n"
+                                       "17=second copy\n"
+                                       "; 18=comment\n"
+                                       "no equals sign\n"
+                                       "20=\"  quoted  \"\n"
+                                       "21='single'\n"
+                                       "22=\"unbalanced\n"
+                                       "23=a=b\n"
+                                       "24=\n"
+                                       "[LAN]\n25=second section with the same name\n");
+    struct Case {
+        const char* key;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"17", "Version"},    {" 17 ", "Version"},    {"18", std::nullopt}, {"20", "  quoted  "},
+        {"21", "single"},     {"22", "\"unbalanced"}, {"23", "a=b"},        {"24", ""},
+        {"25", std::nullopt}, {"top", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.Get("LAN", c.key), c.value) << c.key;
+    EXPECT_EQ(ini.Get("other", "17"), "wrong section");
+    EXPECT_EQ(ini.Get("missing", "17"), std::nullopt);
+}
+
+TEST(IniFile, SetReplacesOrAppendsAndSerializesBack) {
+    IniFile ini = IniFile::Parse("[Settings]\nLCID=1033\nexit_mode=1\n");
+    ini.Set("settings", "lcid", "2052");
+    ini.Set("Settings", "DeviceType", "101");
+    ini.Set("New", "k", "v");
+    const IniFile again = IniFile::Parse(ini.Serialize());
+    EXPECT_EQ(again.Get("Settings", "LCID"), "2052");
+    EXPECT_EQ(again.Get("Settings", "exit_mode"), "1");
+    EXPECT_EQ(again.Get("Settings", "DeviceType"), "101");
+    EXPECT_EQ(again.Get("New", "k"), "v");
+    EXPECT_EQ(again.Sections().size(), 2u);
+}
