@@ -1,0 +1,117 @@
+#include "sim/Definition.h"
+
+namespace korvanel::sim {
+
+std::string_view ConnectionName(Connection c) {
+    return c == Connection::Wired ? "wired" : "receiver";
+}
+
+std::optional<Connection> ParseConnection(std::string_view text) {
+    if (text == "wired") {
+        return Connection::Wired;
+    }
+    if (text == "receiver") {
+        return Connection::Receiver;
+    }
+    return std::nullopt;
+}
+
+std::array<uint8_t, FirmwareState::kKeyTableSize> DefaultKeyTable() {
+    std::array<uint8_t, FirmwareState::kKeyTableSize> table{};
+    // Left, right, middle, back, forward, then the DPI button.
+    const uint8_t entries[6][3] = {{0x10, 0x01, 0x00}, {0x10, 0x02, 0x00}, {0x10, 0x04, 0x00},
+                                   {0x10, 0x08, 0x00}, {0x10, 0x10, 0x00}, {0x40, 0x01, 0x00}};
+    for (int slot = 0; slot < 6; ++slot) {
+        for (int i = 0; i < 3; ++i) {
+            table[slot * 3 + i] = entries[slot][i];
+        }
+    }
+    return table;
+}
+
+namespace {
+
+constexpr uint16_t kVendor = 0x1209;
+
+std::vector<InterfaceDefinition> FamilyInterfaces() {
+    return {{kMouseUsagePage, 0x0002, 0}, {kCommandUsagePage, 0x0010, 1}, {kFirmwareUsagePage, 0x0000, 2}};
+}
+
+// Settings common to the family; the DPI registers depend on the sensor.
+FirmwareState BaseDefaults(std::array<uint16_t, FirmwareState::kStages> registers) {
+    FirmwareState s;
+    s.reportRate = 1; // 1000 Hz
+    s.dpiCount = 6;
+    s.dpiIndex = 1;
+    s.dpiX = registers;
+    s.dpiY = registers;
+    s.dpiColour = {255, 16711680, 65280, 65535, 16711935, 16776960};
+    s.lightMode = 4;
+    s.lightBrightness = 3;
+    s.lightSpeed = 2;
+    s.lightColour = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    s.liftoffHeight = 1;
+    s.sensorOption1 = 0;
+    s.sensorOption2 = 1;
+    s.sleepLight = 1;
+    s.moveWakeup = 1;
+    s.moveCloseLight = 1;
+    s.buttonRespondTime = 8;
+    s.keyTable = DefaultKeyTable();
+    return s;
+}
+
+} // namespace
+
+std::optional<DeviceDefinition> Preset(int deviceType) {
+    DeviceDefinition d;
+    d.deviceType = deviceType;
+    d.interfaces = FamilyInterfaces();
+    switch (deviceType) {
+    case 1:
+        d.name = "Korvanel K7 Wireless";
+        d.identifier = "K7W1";
+        d.wired = {true, kVendor, 0x0001, 0x0102};
+        d.receiver = {true, kVendor, 0x0002, 0x0105};
+        d.sensorCode = 0x11;
+        d.rateCapability = 0x40; // seven rates up to 8000 Hz
+        d.firmwareVersion = 0x0123;
+        d.batteryLevel = 80;
+        // 800, 1600, 2400, 3200, 6400, 12000 DPI on sensor 0x11
+        d.defaults = BaseDefaults({16, 32, 48, 64, 128, 220});
+        break;
+    case 2:
+        d.name = "Korvanel K5 Wireless";
+        d.identifier = "K5W1";
+        d.wired = {true, kVendor, 0x0003, 0x0101};
+        d.receiver = {true, kVendor, 0x0002, 0x0105};
+        d.sensorCode = 0x19;
+        d.rateCapability = 0x20; // six rates
+        d.firmwareVersion = 0x0105;
+        d.batteryLevel = 60;
+        // 800, 1600, 2400, 3200, 6400, 16000 DPI on sensor 0x19
+        d.defaults = BaseDefaults({8, 16, 24, 32, 64, 160});
+        break;
+    case 3:
+        d.name = "Korvanel K3 Cable";
+        d.identifier = "K3C1";
+        d.wired = {true, kVendor, 0x0004, 0x0100};
+        d.sensorCode = 0x26;
+        d.rateCapability = 0x00; // the four basic rates
+        d.firmwareVersion = 0x0100;
+        d.hasBattery = false;
+        // 800, 1600, 2400, 3200, 5000, 6400 DPI on sensor 0x26
+        d.defaults = BaseDefaults({7, 15, 23, 31, 49, 52});
+        break;
+    default:
+        return std::nullopt;
+    }
+    d.charging = false;
+    return d;
+}
+
+std::vector<int> PresetTypes() {
+    return {1, 2, 3};
+}
+
+} // namespace korvanel::sim
