@@ -278,12 +278,12 @@ void mark(QPainter& p, const QRectF& r, bool tile) {
     p.setBrush(col::withAlpha(col::accent, 28));
     p.drawPolygon(hex);
     // A "K" reduced to a stem and a chevron.
-    const qreal u = rad * 0.5;
+    const qreal u = rad * 0.46;
     p.setPen(QPen(col::textBright, qMax(1.2, s * 0.085), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.drawLine(QPointF(c.x() - u * 0.8, c.y() - u), QPointF(c.x() - u * 0.8, c.y() + u));
+    p.drawLine(QPointF(c.x() - u * 0.75, c.y() - u), QPointF(c.x() - u * 0.75, c.y() + u));
     p.setPen(QPen(col::accent, qMax(1.2, s * 0.085), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    polyline(p, {QPointF(c.x() + u * 0.9, c.y() - u), QPointF(c.x() - u * 0.2, c.y()),
-                 QPointF(c.x() + u * 0.9, c.y() + u)});
+    polyline(p, {QPointF(c.x() + u * 0.7, c.y() - u), QPointF(c.x() - u * 0.2, c.y()),
+                 QPointF(c.x() + u * 0.7, c.y() + u)});
 }
 
 // ---------------------------------------------------------------------------
@@ -794,7 +794,7 @@ void batteryCharge(QPainter& p, const QRectF&, int) {
     bolt << QPointF(16.5, 1.5) << QPointF(10, 10) << QPointF(14.5, 10) << QPointF(12.5, 16.5)
          << QPointF(19.5, 7.5) << QPointF(15, 7.5);
     p.setPen(QPen(QColor(0x10, 0x12, 0x16), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(QColor(0xff, 0xd2, 0x3f));
+    p.setBrush(col::textBright);
     p.drawPolygon(bolt);
 }
 
