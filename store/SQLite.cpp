@@ -30,6 +30,13 @@ bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int
         sqlite3_close(db);
         return false;
     }
+    // Opening is lazy: a file that is not a database, or one locked by
+    // another program, only shows at the first read. Read the schema now so
+    // such a file counts as an open failure (and is left as it is).
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
     db_ = db;
     Execute("PRAGMA synchronous = OFF; ");
     return true;
@@ -86,6 +93,10 @@ int SQLiteStatement::BindText(int index, std::string_view utf8) {
 
 int SQLiteStatement::Step() {
     return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+}
+
+int SQLiteStatement::ColumnCount() const {
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
 }
 
 int32_t SQLiteStatement::ColumnInt(int column) const {

@@ -67,6 +67,7 @@ public:
     // step.
     int BindText(int index, std::string_view utf8);
     int Step();
+    int ColumnCount() const;
     int32_t ColumnInt(int column) const;
     // Null for a NULL column or without a statement.
     const char* ColumnText(int column) const;

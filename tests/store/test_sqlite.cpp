@@ -1,0 +1,136 @@
+// The SQLite owners: result codes without a handle, text binding that does
+// not depend on the caller's buffer, and the commit-only transaction.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StoreTestSupport.h"
+#include "store/SQLite.h"
+
+namespace korvanel {
+namespace {
+
+TEST(SQLiteDB, WithoutConnectionEveryCallIsMisuse) {
+    SQLiteDB db;
+    SQLiteStatement st;
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_TRUE(db.Close());
+    EXPECT_EQ(db.Execute("SELECT 1"), kSqliteMisuse);
+    EXPECT_EQ(db.Prepare(st, "SELECT 1"), kSqliteMisuse);
+    EXPECT_EQ(db.LastInsertRowId(), -1);
+    EXPECT_EQ(st.BindInt(1, 5), kSqliteMisuse);
+    EXPECT_EQ(st.BindText(1, "x"), kSqliteMisuse);
+    EXPECT_EQ(st.Step(), kSqliteMisuse);
+    EXPECT_EQ(st.ColumnInt(0), 0);
+    EXPECT_EQ(st.ColumnText(0), nullptr);
+    EXPECT_FALSE(db.Open("", "", kOpenCreate));
+}
+
+TEST(SQLiteDB, OpenWithoutCreateFailsForMissingFile) {
+    test::TempDataHome home;
+    SQLiteDB db;
+    EXPECT_FALSE(db.Open(home.Root() + "/missing.db", "", kOpenExisting));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(home.Root() + "/missing.db"));
+}
+
+TEST(SQLiteDB, OpenSetsSynchronousOff) {
+    test::TempDataHome home;
+    SQLiteDB db;
+    ASSERT_TRUE(db.Open(home.Root() + "/a.db", "", kOpenCreate));
+    SQLiteStatement st;
+    ASSERT_EQ(db.Prepare(st, "PRAGMA synchronous"), kSqliteOk);
+    ASSERT_EQ(st.Step(), kSqliteRow);
+    EXPECT_EQ(st.ColumnInt(0), 0);
+}
+
+TEST(SQLiteDB, CloseIsRefusedWhileAStatementLives) {
+    test::TempDataHome home;
+    SQLiteDB db;
+    ASSERT_TRUE(db.Open(home.Root() + "/a.db", "", kOpenCreate));
+    {
+        SQLiteStatement st;
+        ASSERT_EQ(db.Prepare(st, "SELECT 1"), kSqliteOk);
+        EXPECT_FALSE(db.Close());
+        EXPECT_TRUE(db.IsOpen());
+        // Opening elsewhere must not drop the held connection on the floor.
+        EXPECT_FALSE(db.Open(home.Root() + "/b.db", "", kOpenCreate));
+        EXPECT_TRUE(db.IsOpen());
+    }
+    EXPECT_TRUE(db.Close());
+}
+
+TEST(SQLiteStatement, BoundTextSurvivesItsBuffer) {
+    test::TempDataHome home;
+    SQLiteDB db;
+    ASSERT_TRUE(db.Open(home.Root() + "/a.db", "", kOpenCreate));
+    ASSERT_EQ(db.Execute("CREATE TABLE t (v TEXT)"), kSqliteOk);
+    SQLiteStatement st;
+    ASSERT_EQ(db.Prepare(st, "INSERT INTO t(v) VALUES (?)"), kSqliteOk);
+    {
+        std::string temporary(64, 'a');
+        temporary += "-end";
+        ASSERT_EQ(st.BindText(1, temporary), kSqliteOk);
+        temporary.assign(temporary.size(), 'Z'); // overwrite before the step
+    }
+    ASSERT_EQ(st.Step(), kSqliteDone);
+    EXPECT_EQ(db.LastInsertRowId(), 1);
+    st.Finalize();
+    SQLiteStatement q;
+    ASSERT_EQ(db.Prepare(q, "SELECT v FROM t"), kSqliteOk);
+    ASSERT_EQ(q.Step(), kSqliteRow);
+    EXPECT_EQ(std::string(q.ColumnText(0)), std::string(64, 'a') + "-end");
+}
+
+TEST(SQLiteStatement, PrepareFinalizesWhatTheStatementHeld) {
+    test::TempDataHome home;
+    SQLiteDB db;
+    ASSERT_TRUE(db.Open(home.Root() + "/a.db", "", kOpenCreate));
+    SQLiteStatement st;
+    ASSERT_EQ(db.Prepare(st, "SELECT 1"), kSqliteOk);
+    EXPECT_NE(db.Prepare(st, "SELEC 1"), kSqliteOk);
+    EXPECT_FALSE(st.IsPrepared());
+    EXPECT_EQ(st.Step(), kSqliteMisuse);
+    EXPECT_TRUE(db.Close()); // nothing left open
+}
+
+TEST(SQLiteAutoTransaction, CommitsEverythingEvenAfterAFailure) {
+    test::TempDataHome home;
+    std::string file = home.Root() + "/a.db";
+    SQLiteDB db;
+    ASSERT_TRUE(db.Open(file, "", kOpenCreate));
+    ASSERT_EQ(db.Execute("CREATE TABLE t (v INTEGER)"), kSqliteOk);
+    {
+        SQLiteAutoTransaction tr(&db);
+        EXPECT_TRUE(tr.IsActive());
+        EXPECT_FALSE(tr.Begin()); // already active
+        EXPECT_EQ(db.Execute("INSERT INTO t VALUES (1)"), kSqliteOk);
+        EXPECT_NE(db.Execute("INSERT INTO nowhere VALUES (2)"), kSqliteOk);
+        EXPECT_EQ(db.Execute("INSERT INTO t VALUES (3)"), kSqliteOk);
+    } // END at destruction; no rollback
+    EXPECT_EQ(test::QueryFile(file, "SELECT v FROM t"), (std::vector<std::string>{"1", "3"}));
+
+    SQLiteAutoTransaction second(&db);
+    EXPECT_TRUE(second.Commit());
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_TRUE(second.Begin());
+    EXPECT_TRUE(second.Commit());
+}
+
+TEST(SQLiteAutoTransaction, WithoutDatabaseOrConnection) {
+    SQLiteAutoTransaction none(nullptr);
+    EXPECT_FALSE(none.IsActive());
+    EXPECT_FALSE(none.Begin());
+    EXPECT_FALSE(none.Commit());
+
+    SQLiteDB closed;
+    SQLiteAutoTransaction tr(&closed);
+    EXPECT_TRUE(tr.IsActive()); // active, though nothing was begun
+    EXPECT_FALSE(tr.Commit());
+    EXPECT_FALSE(tr.IsActive());
+    EXPECT_FALSE(tr.Begin());
+    EXPECT_TRUE(tr.IsActive());
+}
+
+} // namespace
+} // namespace korvanel
