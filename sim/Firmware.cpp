@@ -224,7 +224,6 @@ std::optional<Report> MouseFirmware::Handle(std::span<const uint8_t> request, co
         s.lightBrightness = definition_.defaults.lightBrightness;
         s.lightSpeed = definition_.defaults.lightSpeed;
         s.lightColour = definition_.defaults.lightColour;
-        s.dpiColour = definition_.defaults.dpiColour;
         break;
     case kFactoryReset: {
         if (p[0] != 0xFF) {
