@@ -1,0 +1,199 @@
+// The supported USB identities, the HID interfaces the last discovery pass
+// opened, the current model and the choice of the interface commands go to.
+//
+// Threads: discovery and every exchange run on the worker thread; the window
+// thread reads record fields and changes the current device type. One lock
+// (the device-list lock) guards the list, the current type and the active
+// choice. Handles are closed only by CloseAll() on the worker thread, so an
+// exchange in progress keeps a valid handle even when the window thread
+// forgets the choice meanwhile.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/SupportedModelSink.h"
+#include "link/Frame.h"
+#include "platform/Hid.h"
+
+namespace korvanel {
+
+inline constexpr int kConnectionWired = 0;
+inline constexpr int kConnectionWireless = 1;
+inline constexpr int kNoConnection = -1;
+
+// Device type of an interface whose catalogue identity carries no usable
+// identifier; the window also uses it for the receiver entry of its list.
+inline constexpr int kReceiverDeviceType = 101;
+
+// Record states.
+inline constexpr int kStateDisconnected = 0; // the receiver reported the mouse gone
+inline constexpr int kStateConnected = 1;
+inline constexpr int kStateReceiverOnly = 2; // receiver answers, mouse does not
+
+// The exchange constants: 50 reads of 30 ms bound a silent device to 1.5 s.
+inline constexpr int kReplyReads = 50;
+inline constexpr int kReplyReadTimeoutMs = 30;
+inline constexpr uint32_t kInfoRetryPauseMs = 500;
+
+// The two top-level collections that carry the command channel.
+bool IsCommandCollection(uint16_t usagePage, uint16_t usage);
+
+struct SupportedModel {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    int deviceType = 0;
+    int connectionKind = kConnectionWired;
+    std::string identifier;
+};
+
+// An opened interface. Every written report goes to the trace with the
+// interface's index; reads are traced by the caller, which alone knows
+// whether a report was accepted.
+class HidHandle {
+public:
+    HidHandle(std::unique_ptr<HidDevice> device, int index) : device_(std::move(device)), index_(index) {}
+    int Write(std::span<const uint8_t> report);
+    int Read(std::span<uint8_t> buffer, int timeoutMs) { return device_->ReadTimeout(buffer, timeoutMs); }
+    void TraceRead(std::span<const uint8_t> report) const;
+    int Index() const { return index_; }
+
+private:
+    std::unique_ptr<HidDevice> device_;
+    int index_;
+};
+
+// What the window may see of a record: everything but the handle.
+struct DeviceRecordInfo {
+    int index = 0;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string path;
+    int releaseNumber = 0;
+    int deviceType = 0;
+    int connectionKind = kConnectionWired;
+    int state = kStateConnected;
+    std::string identifier;
+    ReportBuffer info{};
+};
+
+struct DeviceRecord : DeviceRecordInfo {
+    std::unique_ptr<HidHandle> handle;
+};
+
+class DeviceManager final : public SupportedModelSink {
+public:
+    DeviceManager(HidBackend& backend, Clock& clock);
+    ~DeviceManager() override;
+    DeviceManager(const DeviceManager&) = delete;
+    DeviceManager& operator=(const DeviceManager&) = delete;
+
+    // The process-wide instance over the backend that KORVANEL_HID selects
+    // and the system clock; created on first use.
+    static DeviceManager& Instance();
+
+    // --- supported models (filled from the catalogue) ---
+    void ClearSupportedModels() override;
+    void AddSupportedModel(uint16_t vid, uint16_t pid, const std::string& name, int deviceType, int mode,
+                           const std::string& devId) override;
+    void AddSupportedModel(uint16_t vid, uint16_t pid, int deviceType, int kind,
+                           const std::string& identifier);
+    bool IsSupported(uint16_t vid, uint16_t pid) const;
+    int ConnectionKindOf(uint16_t vid, uint16_t pid) const;
+    int IdentifyModel(uint16_t vid, uint16_t pid, const std::string& identifier) const;
+    std::vector<SupportedModel> SupportedModels() const;
+
+    // --- device list ---
+    // One discovery pass; appends to the list (callers CloseAll() first).
+    void EnumerateDevices();
+    void CloseAll();
+    bool IsOpen() const { return open_.load(); }
+    void SetOpen(bool open) { open_.store(open); }
+    std::vector<DeviceRecordInfo> Records() const;
+    std::vector<DeviceRecordInfo> RecordsOfCurrentType() const;
+    std::vector<DeviceRecordInfo> OnlineRecordsOfCurrentType() const;
+    int CurrentConnectionKind() const;
+    std::optional<int> ReleaseNumberOf(int kind) const;
+    bool IsPresent(int deviceType) const;
+    void SetState(int deviceType, int kind, int state);
+    std::optional<std::pair<uint16_t, uint16_t>> ActiveDeviceIds();
+
+    // The firmware-update interface (usage page 0xFFEF, usage 0) of a device;
+    // kept open by the manager until CloseFirmwareInterface().
+    HidHandle* OpenFirmwareInterface(uint16_t vid, uint16_t pid);
+    HidHandle* FirmwareHandle() const { return firmware_.get(); }
+    void CloseFirmwareInterface() { firmware_.reset(); }
+
+    int CurrentDeviceType() const;
+    // Every change forgets the active choice, so the next command chooses again.
+    void SetCurrentDeviceType(int deviceType);
+    void ClearActive();
+
+    // --- exchanges (worker thread only) ---
+    // Sends the request in `buffer` (length 33 or 65) to the active device;
+    // on success the accepted reply is in the buffer.
+    bool Transact(std::span<uint8_t, kReportBufferSize> buffer, std::size_t length);
+    bool QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, HidHandle& handle);
+    HidHandle* ActiveDevice();
+
+    // Lets the owner of the worker cut every wait of the link short: the
+    // reply polling stops between two reads and pauses wake in slices, so a
+    // stopping worker leaves within about one read time-out.
+    void SetInterruptCheck(std::function<bool()> interrupted);
+    bool Interrupted() const;
+    // Sleeps on the clock in short slices; false when interrupted.
+    bool Pause(uint32_t ms);
+
+    // Runs f(records) under the device-list lock, for the worker-side
+    // operations that read from or update records in place.
+    template <class F>
+    auto WithRecords(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(records_);
+    }
+
+    // The top-level collections (usage page, usage) of an interface named in
+    // a device-change notification, for the arrival filter.
+    std::vector<std::pair<uint16_t, uint16_t>> CollectionsOf(const std::string& interfaceName, uint16_t vid,
+                                                             uint16_t pid);
+
+    HidBackend& Backend() { return backend_; }
+    Clock& GetClock() { return clock_; }
+
+private:
+    bool PollReply(HidHandle& handle, std::span<uint8_t> into);
+    bool QueryWithRetry(DeviceRecord& record);
+    HidHandle* ActiveDeviceLocked();
+    void ClearActiveLocked();
+    std::vector<HidDeviceInfo> EnumerateBackend(uint16_t vid, uint16_t pid);
+
+    HidBackend& backend_;
+    Clock& clock_;
+    mutable std::mutex mutex_; // the device-list lock
+    std::mutex backendMutex_;  // enumeration runs on both threads
+    std::atomic<bool> open_{false};
+    std::vector<std::unique_ptr<DeviceRecord>> records_;
+    std::vector<SupportedModel> supported_;
+    int currentType_ = 0;
+    HidHandle* activeHandle_ = nullptr;
+    DeviceRecord* activeRecord_ = nullptr;
+    std::unique_ptr<HidHandle> firmware_;
+    std::function<bool()> interrupted_;
+};
+
+// The HID backend KORVANEL_HID selects: unset or empty = the hidapi backend;
+// "virtual:PATH" = the korvanel-virtual server on the Unix socket PATH. A
+// value that names nothing usable gives a backend without devices (and a
+// trace line), so the program runs and shows "no device".
+std::unique_ptr<HidBackend> CreateHidBackendFromEnvironment();
+
+} // namespace korvanel

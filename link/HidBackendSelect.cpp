@@ -1,0 +1,56 @@
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "link/DeviceManager.h"
+#include "link/Trace.h"
+#include "platform/HidApi.h"
+
+#if __has_include("sim/SocketClient.h")
+#include "sim/SocketClient.h"
+#define KORVANEL_HAVE_VIRTUAL_CLIENT 1
+
+// Weak until the socket client is part of every build, so the link library
+// links even where the virtual mouse's client is not compiled in.
+namespace korvanel::sim {
+__attribute__((weak)) std::unique_ptr<HidBackend> ConnectVirtualServer(const std::string& socketPath);
+}
+#endif
+
+namespace korvanel {
+
+namespace {
+
+// Stands in when the selected backend is not reachable: no devices, so the
+// program shows its no-device state instead of failing.
+class NoDevices final : public HidBackend {
+public:
+    std::vector<HidDeviceInfo> Enumerate(uint16_t, uint16_t) override { return {}; }
+    std::unique_ptr<HidDevice> Open(const std::string&) override { return nullptr; }
+};
+
+constexpr std::string_view kVirtualPrefix = "virtual:";
+
+} // namespace
+
+std::unique_ptr<HidBackend> CreateHidBackendFromEnvironment() {
+    const char* env = std::getenv("KORVANEL_HID");
+    const std::string_view choice = env ? env : "";
+    if (choice.empty())
+        return std::make_unique<HidApiBackend>();
+    if (choice.starts_with(kVirtualPrefix)) {
+        const std::string socketPath(choice.substr(kVirtualPrefix.size()));
+#ifdef KORVANEL_HAVE_VIRTUAL_CLIENT
+        if (&sim::ConnectVirtualServer != nullptr) {
+            if (auto backend = sim::ConnectVirtualServer(socketPath))
+                return backend;
+        }
+#endif
+        TraceLine(kTraceLevel, "KORVANEL_HID: no virtual device server at %s", socketPath.c_str());
+        return std::make_unique<NoDevices>();
+    }
+    TraceLine(kTraceLevel, "KORVANEL_HID: unknown backend '%s'", std::string(choice).c_str());
+    return std::make_unique<NoDevices>();
+}
+
+} // namespace korvanel
