@@ -28,6 +28,7 @@
 #include <QRadialGradient>
 #include <QtMath>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -882,19 +883,26 @@ QPainterPath buttonSplit(qreal left, qreal right, qreal y, qreal dip, qreal gapT
     return split;
 }
 
+// A closed outline from a start point and cubic segments (c1x, c1y, c2x, c2y, x, y).
+QPainterPath outline(QPointF start, std::initializer_list<std::array<qreal, 6>> cubics) {
+    QPainterPath path(start);
+    for (const auto& c : cubics)
+        path.cubicTo(c[0], c[1], c[2], c[3], c[4], c[5]);
+    path.closeSubpath();
+    return path;
+}
+
 // K7 Wireless: right-handed, sculpted thumb side with two side buttons and a
 // light strip around the rear.
 void modelK7w(QPainter& p, const QRectF&, int) {
     Shell s;
-    s.body.moveTo(150, 36);
-    s.body.cubicTo(212, 34, 246, 70, 249, 140);
-    s.body.cubicTo(253, 220, 252, 300, 226, 346);
-    s.body.cubicTo(206, 380, 178, 390, 150, 390);
-    s.body.cubicTo(114, 390, 80, 378, 68, 342);
-    s.body.cubicTo(58, 302, 40, 262, 46, 210);
-    s.body.cubicTo(52, 168, 44, 120, 58, 80);
-    s.body.cubicTo(72, 48, 108, 37, 150, 36);
-    s.body.closeSubpath();
+    s.body = outline(QPointF(150, 36), {{212, 34, 246, 70, 249, 140},
+                                        {253, 220, 252, 300, 226, 346},
+                                        {206, 380, 178, 390, 150, 390},
+                                        {114, 390, 80, 378, 68, 342},
+                                        {58, 302, 40, 262, 46, 210},
+                                        {52, 168, 44, 120, 58, 80},
+                                        {72, 48, 108, 37, 150, 36}});
     s.split = buttonSplit(54, 248, 140, 22, 38, 150);
     s.wheel = QRectF(141, 78, 18, 48);
     s.dpiButton = QRectF(143, 168, 14, 24);
@@ -911,14 +919,12 @@ void modelK7w(QPainter& p, const QRectF&, int) {
 // K5 Wireless: symmetric, side buttons on both sides, glowing mark on the palm.
 void modelK5w(QPainter& p, const QRectF&, int) {
     Shell s;
-    s.body.moveTo(150, 38);
-    s.body.cubicTo(206, 38, 240, 74, 243, 148);
-    s.body.cubicTo(246, 238, 242, 318, 216, 358);
-    s.body.cubicTo(196, 386, 172, 392, 150, 392);
-    s.body.cubicTo(128, 392, 104, 386, 84, 358);
-    s.body.cubicTo(58, 318, 54, 238, 57, 148);
-    s.body.cubicTo(60, 74, 94, 38, 150, 38);
-    s.body.closeSubpath();
+    s.body = outline(QPointF(150, 38), {{206, 38, 240, 74, 243, 148},
+                                        {246, 238, 242, 318, 216, 358},
+                                        {196, 386, 172, 392, 150, 392},
+                                        {128, 392, 104, 386, 84, 358},
+                                        {58, 318, 54, 238, 57, 148},
+                                        {60, 74, 94, 38, 150, 38}});
     s.split = buttonSplit(58, 242, 136, 20, 40, 150);
     s.wheel = QRectF(141, 74, 18, 46);
     s.dpiButton = QRectF(143, 163, 14, 22);
@@ -952,15 +958,13 @@ void modelK3(QPainter& p, const QRectF&, int) {
     p.drawPath(cable);
 
     Shell s;
-    s.body.moveTo(150, 58);
-    s.body.cubicTo(196, 58, 224, 88, 227, 150);
-    s.body.cubicTo(230, 230, 226, 300, 206, 340);
-    s.body.cubicTo(190, 368, 170, 372, 150, 372);
-    s.body.cubicTo(126, 372, 104, 366, 90, 340);
-    s.body.cubicTo(74, 306, 64, 260, 68, 214);
-    s.body.cubicTo(70, 170, 70, 110, 84, 90);
-    s.body.cubicTo(98, 68, 122, 58, 150, 58);
-    s.body.closeSubpath();
+    s.body = outline(QPointF(150, 58), {{196, 58, 224, 88, 227, 150},
+                                        {230, 230, 226, 300, 206, 340},
+                                        {190, 368, 170, 372, 150, 372},
+                                        {126, 372, 104, 366, 90, 340},
+                                        {74, 306, 64, 260, 68, 214},
+                                        {70, 170, 70, 110, 84, 90},
+                                        {98, 68, 122, 58, 150, 58}});
     s.split = buttonSplit(72, 226, 150, 18, 60, 150);
     s.wheel = QRectF(142, 92, 16, 42);
     s.dpiButton = QRectF(144, 172, 12, 20);
