@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "shell/InstallationConfig.h"
+#include "shell/Language.h"
+#include "shell/Settings.h"
+#include "tests/platform/TestFolders.h"
+
+using namespace korvanel;
+using korvanel::testing::TempFolder;
+
+TEST(InstallationConfig, ShippedFileOffersEnglishAndChinese) {
+    InstallationConfig c = ReadInstallationConfig(KORVANEL_SOURCE_DIR "/data/config.xml");
+    EXPECT_TRUE(c.loaded);
+    EXPECT_EQ(c.defaultLanguage, 1033);
+    EXPECT_EQ(c.offeredLanguages, (std::vector<int>{1033, 2052}));
+    EXPECT_EQ(c.caption, "Korvanel Mouse Center");
+}
+
+TEST(InstallationConfig, ReadsLanguagesAndCaptionInFileOrder) {
+    struct Case {
+        const char* what;
+        const char* xml;
+        bool loaded;
+        std::optional<int> defaultLanguage;
+        std::vector<int> offered;
+        std::optional<std::string> caption;
+    } cases[] = {
+        {"no language.info still gives the caption",
+         R"(<config><software caption="Mice"/></config>)",
+         true,
+         std::nullopt,
+         {},
+         "Mice"},
+        {"software before language.info is not seen",
+         R"(<config><software caption="Mice"/><language.info default_lan="2052"><lan value="2052"/></language.info></config>)",
+         true,
+         2052,
+         {2052},
+         std::nullopt},
+        {"device between them does not matter",
+         R"(<config><language.info default_lan=" 1031x"><lan value="1031"/><lan value="abc"/></language.info><device/><software caption="M"/></config>)",
+         true,
+         1031,
+         {1031, 0},
+         "M"},
+        {"empty caption keeps the built-in one",
+         R"(<config><software caption=""/></config>)",
+         true,
+         std::nullopt,
+         {},
+         std::nullopt},
+        {"ill-formed",
+         R"(<config><language.info default_lan="2052">)",
+         false,
+         std::nullopt,
+         {},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TempFolder tmp;
+        InstallationConfig got = ReadInstallationConfig(tmp.Write("config.xml", c.xml));
+        EXPECT_EQ(got.loaded, c.loaded) << c.what;
+        EXPECT_EQ(got.defaultLanguage, c.defaultLanguage) << c.what;
+        EXPECT_EQ(got.offeredLanguages, c.offered) << c.what;
+        EXPECT_EQ(got.caption, c.caption) << c.what;
+    }
+    EXPECT_FALSE(ReadInstallationConfig("/nonexistent/config.xml").loaded);
+}
+
+TEST(InstallationConfig, ApplyingSetsTheDefaultLanguageAndTheCaption) {
+    TempFolder tmp;
+    const std::string path = tmp.Write(
+        "config.xml",
+        R"(<config><language.info default_lan="2052"/><software caption="Test Caption"/></config>)");
+    SetProductCaption("Korvanel Mouse Center");
+    ApplyInstallationConfig(path);
+    EXPECT_EQ(CurrentLanguage(), 2052);
+    EXPECT_EQ(ProductCaption(), "Test Caption");
+    SetProductCaption("Korvanel Mouse Center");
+    SetCurrentLanguage(1033);
+}
