@@ -344,7 +344,7 @@ bool FirmwareUpdater::HandleFrame(std::span<const uint8_t> f) {
         const int number = rec[0] | (rec[1] << 8);
         const uint16_t crc = static_cast<uint16_t>(rec[18] | (rec[19] << 8));
         if (Crc16Modbus(rec.first(18)) != crc || number != nextRecord_) {
-            Reject(number);
+            Reject(nextRecord_); // the received number is as suspect as the rest
             return false;
         }
         image_.insert(image_.end(), rec.begin() + 2, rec.begin() + 2 + kRecordData);

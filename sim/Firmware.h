@@ -89,7 +89,8 @@ public:
 
     Status GetStatus() const { return status_; }
     const std::vector<uint8_t>& Image() const { return image_; }
-    // Number of the record that spoiled the transfer, -1 when none.
+    // Position (expected record number) of the record that spoiled the
+    // transfer, -1 when none.
     int RejectedRecord() const { return rejectedRecord_; }
 
 private:
