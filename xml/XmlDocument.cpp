@@ -414,6 +414,7 @@ struct XmlDocument::Impl {
     int32_t nodeType = 0;
     uint32_t flags = 0;
     bool wellFormed = false;
+    bool relevel = false; // elements moved up during the parse
 
     // Pages of records: growing adds a page and never moves a record.
     std::vector<std::unique_ptr<XmlElementRecord[]>> pages;
@@ -505,39 +506,66 @@ struct XmlDocument::Impl {
         }
     }
 
-    // An element whose end tag never came: it ends with its start tag, and
-    // what was parsed as its content follows it as siblings. It is the last
-    // child of its parent, since it was still open.
-    void Unend(int32_t e, size_t noticedAt) {
-        XmlElementRecord& r = Rec(e);
-        Log("unended_start_tag", {{"tagname", std::u16string(ElementName(e))},
-                                  {"offset", ToText16(r.start)},
-                                  {"offset2", ToText16(noticedAt)}});
-        Illformed();
-        r.flags |= kElementUnended;
-        r.length = r.StartTagLength();
-        const int32_t first = r.firstChild;
-        if (first == 0)
-            return;
-        const int32_t p = r.parent;
-        const int32_t last = Rec(first).prevSibling;
-        r.firstChild = 0;
-        r.nextSibling = first;
-        Rec(first).prevSibling = e;
-        Rec(first).flags &= ~kElementFirstChild;
-        Rec(Rec(p).firstChild).prevSibling = last;
-        std::vector<int32_t> walk;
-        for (int32_t c = first; c != 0; c = Rec(c).nextSibling) {
-            Rec(c).parent = p;
-            walk.push_back(c);
+    struct Open {
+        int32_t index;
+        std::u16string_view name;
+    };
+
+    // Elements whose end tag never came, stack[from..] (each the last child
+    // of the one below): every one ends with its start tag, and what was
+    // parsed as its content follows it as siblings. All of them are linked
+    // into the element below them in one pass, so a deep run of unended
+    // elements costs no more than a flat one.
+    void UnendFrom(std::vector<Open>& stack, size_t from, size_t noticedAt) {
+        const int32_t p = from > 0 ? stack[from - 1].index : 0;
+        int32_t tail = 0; // last element of the sibling chain built so far
+        for (size_t j = from; j < stack.size(); ++j) {
+            const int32_t e = stack[j].index;
+            XmlElementRecord& r = Rec(e);
+            Log("unended_start_tag", {{"tagname", std::u16string(stack[j].name)},
+                                      {"offset", ToText16(r.start)},
+                                      {"offset2", ToText16(noticedAt)}});
+            r.flags |= kElementUnended;
+            r.length = r.StartTagLength();
+            if (tail != 0) {
+                Rec(tail).nextSibling = e;
+                r.prevSibling = tail;
+                r.flags &= ~kElementFirstChild;
+                r.parent = p;
+            }
+            tail = e;
+            const int32_t next = j + 1 < stack.size() ? stack[j + 1].index : 0;
+            for (int32_t c = r.firstChild; c != 0 && c != next;) {
+                const int32_t after = Rec(c).nextSibling;
+                Rec(tail).nextSibling = c;
+                Rec(c).prevSibling = tail;
+                Rec(c).parent = p;
+                Rec(c).flags &= ~kElementFirstChild;
+                tail = c;
+                c = after;
+            }
+            r.firstChild = 0;
         }
-        // The moved elements and everything below them are one level higher.
+        if (tail != 0) {
+            Rec(tail).nextSibling = 0;
+            Rec(Rec(p).firstChild).prevSibling = tail;
+        }
+        stack.resize(from);
+        Illformed();
+        relevel = true;
+    }
+
+    // Levels after elements moved up: one walk over the whole tree.
+    void Relevel() {
+        std::vector<std::pair<int32_t, uint32_t>> walk;
+        for (int32_t c = Rec(0).firstChild; c != 0; c = Rec(c).nextSibling)
+            walk.emplace_back(c, 0);
         while (!walk.empty()) {
-            const int32_t k = walk.back();
+            const auto [k, level] = walk.back();
             walk.pop_back();
-            SetLevel(k, (Rec(k).flags & kElementLevelMask) - 1);
+            SetLevel(k, level);
             for (int32_t c = Rec(k).firstChild; c != 0; c = Rec(c).nextSibling)
-                walk.push_back(c);
+                walk.emplace_back(c, level + 1);
         }
     }
 
@@ -557,11 +585,8 @@ struct XmlDocument::Impl {
             return;
         }
         const std::u16string_view t(text);
-        struct Open {
-            int32_t index;
-            std::u16string_view name;
-        };
         std::vector<Open> stack;
+        relevel = false;
         size_t pos = 0;
         while ((pos = t.find(u'<', pos)) != std::u16string_view::npos) {
             const Node node = ScanNode(t, pos);
@@ -601,10 +626,8 @@ struct XmlDocument::Impl {
                     Log("lone_end_tag", {{"tagname", std::u16string(name)}, {"offset", ToText16(pos)}});
                     Illformed();
                 } else {
-                    while (stack.size() > k) {
-                        Unend(stack.back().index, pos);
-                        stack.pop_back();
-                    }
+                    if (stack.size() > k)
+                        UnendFrom(stack, k, pos);
                     XmlElementRecord& r = Rec(stack.back().index);
                     const size_t endLength = std::min(node.end - node.start, kMaxEndTagLength);
                     r.length = static_cast<uint32_t>(node.end - r.start);
@@ -614,10 +637,10 @@ struct XmlDocument::Impl {
             }
             pos = node.end;
         }
-        while (!stack.empty()) {
-            Unend(stack.back().index, t.size());
-            stack.pop_back();
-        }
+        if (!stack.empty())
+            UnendFrom(stack, 0, t.size());
+        if (relevel)
+            Relevel();
         const int32_t root = Rec(0).firstChild;
         if (root == 0)
             Log("no_root_element");
