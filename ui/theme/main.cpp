@@ -1206,27 +1206,21 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
 
     int failures = 0;
-    auto report = [&](const QString& file, const QString& problem) {
-        std::fprintf(stderr, "korvanel-themegen: %s %s\n", qPrintable(file), qPrintable(problem));
-        ++failures;
+    // Each file is read back right after writing, so a silently failed
+    // encoder or a full disk shows; a file counts once however it failed.
+    auto produce = [&](const char* name, const QByteArray& bytes,
+                       const std::function<QString(const QString&)>& check) {
+        const QString path = out.filePath(QString::fromLatin1(name));
+        const QString problem = writeFile(path, bytes) ? check(path) : QStringLiteral("could not be written");
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "korvanel-themegen: %s %s\n", name, qPrintable(problem));
+            ++failures;
+        }
     };
-
-    for (const ImageSpec& spec : imageTable()) {
-        if (!writeFile(out.filePath(QString::fromLatin1(spec.file)), pngBytes(render(spec))))
-            report(QString::fromLatin1(spec.file), QStringLiteral("could not be written"));
-    }
-    if (!writeFile(out.filePath(QString::fromLatin1(kIconFile)), iconFile()))
-        report(QString::fromLatin1(kIconFile), QStringLiteral("could not be written"));
-
-    // Read everything back, so a silently failed encoder or a full disk shows.
-    for (const ImageSpec& spec : imageTable()) {
-        const QString problem = checkImage(out.filePath(QString::fromLatin1(spec.file)), spec);
-        if (!problem.isEmpty())
-            report(QString::fromLatin1(spec.file), problem);
-    }
-    const QString iconProblem = checkIcon(out.filePath(QString::fromLatin1(kIconFile)));
-    if (!iconProblem.isEmpty())
-        report(QString::fromLatin1(kIconFile), iconProblem);
+    for (const ImageSpec& spec : imageTable())
+        produce(spec.file, pngBytes(render(spec)),
+                [&](const QString& path) { return checkImage(path, spec); });
+    produce(kIconFile, iconFile(), checkIcon);
 
     const int total = static_cast<int>(imageTable().size()) + 1;
     if (failures) {
