@@ -2,6 +2,8 @@
 // in every language, and the Chinese file matches its UTF-8 source.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/Files.h"
@@ -271,4 +273,24 @@ TEST(LanguageFiles, DefaultProfileWordsSurviveALanguageChange) {
     // words later, so text 61 must be exactly one of them.
     EXPECT_EQ(ReadLanguage("1033.lan").Get("LAN", "61"), "Profile");
     EXPECT_EQ(ReadLanguage("2052.lan").Get("LAN", "61"), "配置");
+}
+
+TEST(LanguageFiles, ModelDescriptionsNameOnlyExistingTexts) {
+    // Button names and default-function descriptions of the description
+    // files are text numbers too.
+    const std::regex numbered(R"re(\b(name|func_desc)="([0-9]+)")re");
+    const IniFile english = ReadLanguage("1033.lan");
+    const IniFile chinese = ReadLanguage("2052.lan");
+    size_t seen = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KORVANEL_SOURCE_DIR) + "/data/device")) {
+        std::string xml;
+        ASSERT_TRUE(ReadFileBytes(entry.path().string(), xml));
+        for (std::sregex_iterator m(xml.begin(), xml.end(), numbered), end; m != end; ++m, ++seen) {
+            const std::string id = (*m)[2];
+            EXPECT_TRUE(english.Get("LAN", id)) << entry.path().filename() << " uses text " << id;
+            EXPECT_TRUE(chinese.Get("LAN", id)) << entry.path().filename() << " uses text " << id;
+        }
+    }
+    EXPECT_GT(seen, 0u);
 }
