@@ -582,8 +582,12 @@ bool EncodeText(int codePage, std::u16string_view text, std::string& out, bool& 
         // No mapping (or a lone surrogate): a question mark takes its place.
         lost = true;
         result.push_back('?');
-        const size_t unit = static_cast<uint8_t>(in[0]) | (static_cast<uint8_t>(in[1]) << 8);
-        const size_t skip = (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) ? 4 : 2;
+        auto unitAt = [&](size_t k) {
+            return static_cast<size_t>(static_cast<uint8_t>(in[k]) | (static_cast<uint8_t>(in[k + 1]) << 8));
+        };
+        const bool pair = inLeft >= 4 && unitAt(0) >= 0xD800 && unitAt(0) <= 0xDBFF && unitAt(2) >= 0xDC00 &&
+                          unitAt(2) <= 0xDFFF;
+        const size_t skip = pair ? 4 : 2;
         const size_t step = std::min(skip, inLeft);
         in += step;
         inLeft -= step;

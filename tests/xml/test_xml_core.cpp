@@ -87,9 +87,9 @@ TEST(XmlLoad, MarksAndUndeclaredUtf8) {
     const Case cases[] = {
         {"UTF-8 mark", "\xEF\xBB\xBF" + body, XmlDocument::kFlagUtf8Bom},
         {"no mark", body, 0},
-        {"UTF-16LE mark", std::string("\xFF\xFE<\0a\0 \0n\0=\0\"\0\xE9\0t\0\xE9\0\"\0/\0>\0", 28),
+        {"UTF-16LE mark", std::string("\xFF\xFE<\0a\0 \0n\0=\0\"\0\xE9\0t\0\xE9\0\"\0/\0>\0", 26),
          XmlDocument::kFlagUtf16LeBom},
-        {"UTF-16BE mark", std::string("\xFE\xFF\0<\0a\0 \0n\0=\0\"\0\xE9\0t\0\xE9\0\"\0/\0>", 28),
+        {"UTF-16BE mark", std::string("\xFE\xFF\0<\0a\0 \0n\0=\0\"\0\xE9\0t\0\xE9\0\"\0/\0>", 26),
          XmlDocument::kFlagUtf16BeBom},
     };
     TempDir dir;
