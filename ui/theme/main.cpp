@@ -332,16 +332,11 @@ void tabStrip(QPainter& p, const QRectF& r, int) {
     p.drawLine(QPointF(r.right() - 0.5, 0), QPointF(r.right() - 0.5, r.bottom()));
 }
 
-void tabItem(QPainter& p, const QRectF& r, int state) {
-    if (state == Hover) {
-        roundPanel(p, r.adjusted(4, 3, -4, -3), 6, QColor(255, 255, 255, 12), Qt::transparent);
-    } else if (state == Pressed) {
-        QLinearGradient g(r.topLeft(), r.topRight());
-        g.setColorAt(0, col::withAlpha(col::accent, 60));
-        g.setColorAt(1, col::withAlpha(col::accent, 0));
-        p.fillRect(r.adjusted(0, 3, 0, -3), g);
-        p.fillRect(QRectF(0, 8, 3, r.height() - 16), col::accent);
-    }
+// The tab strip paints the selected item itself; the item background only
+// separates the items.
+void tabItem(QPainter& p, const QRectF& r, int) {
+    p.setPen(QPen(QColor(255, 255, 255, 10), 1));
+    p.drawLine(QPointF(16, r.bottom() - 0.5), QPointF(r.right() - 16, r.bottom() - 0.5));
 }
 
 void eventCaption(QPainter& p, const QRectF& r, int) {
@@ -511,33 +506,23 @@ void radioBox(QPainter& p, const QRectF& r, int state) {
     boxMark(p, r, state, true);
 }
 
-QColor thumbFill(int state) {
-    switch (state) {
-    case Hover:
-        return col::accent.lighter(115);
-    case Pressed:
-        return QColor(0xe9, 0xfb, 0xff);
-    case Disabled:
-        return col::accentMuted;
-    default:
-        return col::accent;
+// Lies behind the DPI slider, which paints its own track, fill and thumb: a
+// ruler of fine ticks along the bottom edge, clear of the range texts at both ends.
+void dpiRuler(QPainter& p, const QRectF& r, int) {
+    const int ticks = 20;
+    for (int i = 0; i <= ticks; ++i) {
+        const qreal x = qRound(r.width() * (0.15 + 0.7 * i / ticks)) + 0.5;
+        const bool major = i % 5 == 0;
+        p.setPen(QPen(QColor(255, 255, 255, major ? 50 : 22), 1));
+        p.drawLine(QPointF(x, r.bottom() - (major ? 9 : 5)), QPointF(x, r.bottom() - 2));
     }
 }
 
-void dpiThumb(QPainter& p, const QRectF& r, int state) {
-    const QColor fill = thumbFill(state);
-    roundPanel(p, r.adjusted(1, 1, -1, -1), 5, verticalGradient(r, fill.lighter(110), fill.darker(125)),
-               state == Disabled ? col::borderDisabled : QColor(0x0a, 0x3a, 0x48));
-    p.setPen(QPen(col::withAlpha(QColor(0x06, 0x20, 0x28), 180), 1.2));
-    for (int i = -1; i <= 1; ++i)
-        p.drawLine(QPointF(5, r.center().y() + 4 * i), QPointF(r.width() - 5, r.center().y() + 4 * i));
-}
-
-void sliderThumb(QPainter& p, const QRectF& r, int state) {
-    p.setPen(QPen(thumbFill(state), state == Hover ? 3.0 : 2.5));
-    p.setBrush(state == Disabled ? QColor(0x8b, 0x93, 0x9f) : QColor(0xee, 0xf1, 0xf5));
-    const qreal rad = state == Hover || state == Pressed ? 7.2 : 6.5;
-    p.drawEllipse(r.center(), rad, rad);
+// The lighting sliders draw this thumb at its own size over their track.
+void sliderThumb(QPainter& p, const QRectF& r, int) {
+    p.setPen(QPen(col::accent, 2.5));
+    p.setBrush(col::textBright);
+    p.drawEllipse(r.center(), 6.5, 6.5);
 }
 
 // ---------------------------------------------------------------------------
@@ -641,11 +626,14 @@ void helpButton(QPainter& p, const QRectF& r, int state) {
         outlinedIconLook);
 }
 
-void moreButton(QPainter& p, const QRectF& r, int state) {
-    iconButton(p, r, state, Face::Circle, 2.4, [](QPainter& q, const QRectF& b) {
-        for (int i = -1; i <= 1; ++i)
-            q.drawPoint(b.center() + QPointF(4.5 * i, 0));
-    });
+void moreButton(QPainter& p, const QRectF& r, int) {
+    iconButton(
+        p, r, Normal, Face::Circle, 2.4,
+        [](QPainter& q, const QRectF& b) {
+            for (int i = -1; i <= 1; ++i)
+                q.drawPoint(b.center() + QPointF(4.5 * i, 0));
+        },
+        outlinedIconLook);
 }
 
 void itemUp(QPainter& p, const QRectF& r, int state) {
@@ -772,30 +760,29 @@ void windowsIcon(QPainter& p, const QRectF&, int) {
     p.drawPolygon(pointer);
 }
 
-// The battery's body: x 3..27, y 3..15 inside a 34 x 18 image.
-const QRectF batteryBody(3, 3, 24, 12);
-
+// The battery: an outline whose inside (x 3..28, y 3..15) the level strip
+// fills, cropped to the level, and a bolt drawn beside it while charging.
 void batteryOutline(QPainter& p, const QRectF&, int) {
     p.setPen(QPen(col::text, 1.5));
     p.setBrush(QColor(0x10, 0x12, 0x16));
-    p.drawRoundedRect(QRectF(0.75, 0.75, 28.5, 16.5), 3, 3);
+    p.drawRoundedRect(QRectF(0.75, 0.75, 29.5, 16.5), 3, 3);
     p.setPen(Qt::NoPen);
     p.setBrush(col::text);
-    p.drawRoundedRect(QRectF(30, 5.5, 3, 7), 1.2, 1.2);
+    p.drawRoundedRect(QRectF(31, 5.5, 3, 7), 1.2, 1.2);
 }
 
-void batteryLevel(QPainter& p, const QRectF&, int) {
+void batteryLevel(QPainter& p, const QRectF& r, int) {
     p.setPen(Qt::NoPen);
-    p.setBrush(verticalGradient(batteryBody, col::accent.lighter(115), col::accent.darker(115)));
-    p.drawRoundedRect(batteryBody, 1.5, 1.5);
+    p.setBrush(verticalGradient(r, col::accent.lighter(115), col::accent.darker(115)));
+    p.drawRoundedRect(r, 1.5, 1.5);
 }
 
 void batteryCharge(QPainter& p, const QRectF&, int) {
     QPolygonF bolt;
-    bolt << QPointF(16.5, 1.5) << QPointF(10, 10) << QPointF(14.5, 10) << QPointF(12.5, 16.5)
-         << QPointF(19.5, 7.5) << QPointF(15, 7.5);
-    p.setPen(QPen(QColor(0x10, 0x12, 0x16), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(col::textBright);
+    bolt << QPointF(6.6, 0.8) << QPointF(1.0, 9.0) << QPointF(4.8, 9.0) << QPointF(3.4, 15.2)
+         << QPointF(9.2, 6.8) << QPointF(5.5, 6.8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(col::accent);
     p.drawPolygon(bolt);
 }
 
@@ -1002,7 +989,7 @@ const std::vector<ImageSpec>& imageTable() {
         {"img_area3.png", 500, 80, 1, noticeBackground},
         {"img_area.png", 100, 27, 1, statePill},
         {"img_tab_bkg.png", 200, 688, 1, tabStrip},
-        {"img_tabitem_bkg.png", 190, 60, 4, tabItem},
+        {"img_tabitem_bkg.png", 190, 60, 1, tabItem},
         {"img_eventcaption.png", 600, 28, 1, eventCaption},
         {"img_key_bkg.png", 500, 280, 1, keyBackdrop},
         {"bk_prompt.png", 430, 230, 1, dialogBackground},
@@ -1017,8 +1004,8 @@ const std::vector<ImageSpec>& imageTable() {
         {"img_list_bkg.png", 200, 32, 4, listRow},
         {"btn_checkbox.png", 18, 18, 8, checkBox},
         {"btn_radiobox.png", 18, 18, 8, radioBox},
-        {"img_dpi_bar.png", 16, 28, 4, dpiThumb},
-        {"img_slider_bar.png", 18, 18, 4, sliderThumb},
+        {"img_dpi_bar.png", 400, 40, 1, dpiRuler},
+        {"img_slider_bar.png", 18, 18, 1, sliderThumb},
         {"sysbtn_close.png", 30, 30, 4, sysClose},
         {"sysbtn_min.png", 30, 30, 4, sysMin},
         {"sysbtn_maximize.png", 30, 30, 4, sysMaximize},
@@ -1030,7 +1017,7 @@ const std::vector<ImageSpec>& imageTable() {
         {"btn_close.png", 20, 20, 4, panelClose},
         {"btn_reset.png", 20, 20, 4, resetButton},
         {"img_help.png", 20, 20, 4, helpButton},
-        {"btn_more.png", 20, 20, 4, moreButton},
+        {"btn_more.png", 20, 20, 1, moreButton},
         {"img_recorditem_up.png", 24, 24, 4, itemUp},
         {"img_recorditem_down.png", 24, 24, 4, itemDown},
         {"icon/tab_home.png", 28, 28, 1, tabHome},
@@ -1045,8 +1032,8 @@ const std::vector<ImageSpec>& imageTable() {
         {"icon/icon_stop_rec.png", 16, 16, 1, stopRecIcon},
         {"icon/icon_windows.png", 24, 24, 1, windowsIcon},
         {"icon/icon_battery_bkg.png", 34, 18, 1, batteryOutline},
-        {"icon/icon_batteryvalue.png", 34, 18, 1, batteryLevel},
-        {"icon/icon_charge.png", 34, 18, 1, batteryCharge},
+        {"icon/icon_batteryvalue.png", 25, 12, 1, batteryLevel},
+        {"icon/icon_charge.png", 10, 16, 1, batteryCharge},
         {"device/k7w.png", 300, 400, 1, modelK7w},
         {"device/k5w.png", 300, 400, 1, modelK5w},
         {"device/k3.png", 300, 400, 1, modelK3},
