@@ -367,6 +367,21 @@ bool DeviceManager::Pause(uint32_t ms) {
     return !Interrupted();
 }
 
+int DeviceManager::ReadInterruptible(HidHandle& handle, std::span<uint8_t> buffer, int timeoutMs,
+                                     const std::function<bool()>& yield) {
+    int left = std::max(timeoutMs, 0);
+    do {
+        if (Interrupted() || (yield && yield()))
+            return 0;
+        const int slice = std::min(left, static_cast<int>(kPauseSliceMs));
+        const int n = handle.Read(buffer, slice);
+        if (n != 0)
+            return n;
+        left -= slice;
+    } while (left > 0);
+    return 0;
+}
+
 HidHandle* DeviceManager::ActiveDevice() {
     std::lock_guard lock(mutex_);
     return ActiveDeviceLocked();

@@ -152,6 +152,12 @@ public:
     bool Interrupted() const;
     // Sleeps on the clock in short slices; false when interrupted.
     bool Pause(uint32_t ms);
+    // Reads one input report, waiting at most timeoutMs in short slices and
+    // giving up early when `yield` or the interrupt check turns true (the
+    // idle poll uses it so a queued task does not wait out a long read).
+    // The read's result: byte count, 0 when nothing came, -1 on error.
+    int ReadInterruptible(HidHandle& handle, std::span<uint8_t> buffer, int timeoutMs,
+                          const std::function<bool()>& yield = {});
 
     // Runs f(records) under the device-list lock, for the worker-side
     // operations that read from or update records in place.

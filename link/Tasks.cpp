@@ -1,0 +1,110 @@
+#include "link/Tasks.h"
+
+#include <chrono>
+
+namespace korvanel {
+
+namespace {
+
+// An idle worker without a device has nothing to poll: it sleeps until a
+// code arrives, looking again at this interval in case a device appeared.
+constexpr std::chrono::milliseconds kIdleWait{100};
+
+} // namespace
+
+bool PerformTask(int code, TaskHandlers& h) {
+    switch (code) {
+    case kTaskStartupDiscovery:
+        h.InitialDiscovery();
+        if (h.Pause(0))
+            h.RefreshAndReadConfiguration(true);
+        return true;
+    case kTaskDeviceArrival:
+        h.InitialDiscovery();
+        if (h.Pause(1))
+            h.RefreshAndReadConfiguration(true);
+        return true;
+    case kTaskDeviceRemoval:
+        // The rest of the device leaves after its last interface; give it time.
+        if (h.Pause(500))
+            h.RefreshAndReadConfiguration(false);
+        return true;
+    case kTaskReadDevice:
+        h.ReadCurrentDevice();
+        return true;
+    case kTaskApplyProfile:
+        h.ApplyProfile();
+        return true;
+    case kTaskDownloadKeys:
+        h.DownloadKeys();
+        return true;
+    case kTaskSetLightMode:
+        h.SetLightMode();
+        return true;
+    case kTaskSetDpiStages:
+        h.SetDpiStages();
+        return true;
+    case kTaskSetDpiColours:
+        h.SetDpiColours();
+        return true;
+    case kTaskSetReportRate:
+        h.SetReportRate();
+        return true;
+    case kTaskSetAdvancedSensor:
+        h.SetAdvancedSensor();
+        return true;
+    case kTaskSetSleepOptions:
+        h.SetSleepOptions();
+        return true;
+    case kTaskRestoreDpiDefaults:
+        h.RestoreDpiDefaults();
+        return true;
+    case kTaskFactoryReset:
+        h.FactoryReset();
+        return true;
+    case kTaskCheckAppUpdate:
+        h.CheckApplicationUpdate();
+        return true;
+    case kTaskCheckFirmwareUpdate:
+        h.CheckFirmwareUpdate();
+        return true;
+    case kTaskDownloadAppSetup:
+        h.DownloadApplicationSetup();
+        return true;
+    case kTaskFlashFirmware:
+        h.FlashFirmware();
+        if (h.Pause(100)) {
+            h.CloseFirmwareProgress();
+            h.Pause(100);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+DeviceWorker::DeviceWorker(TaskQueue& queue, TaskHandlers& handlers, std::function<bool()> devicePresent,
+                           Clock& clock)
+    : CThreadBasic(clock), queue_(queue), handlers_(handlers), devicePresent_(std::move(devicePresent)) {}
+
+DeviceWorker::~DeviceWorker() {
+    Stop();
+}
+
+void DeviceWorker::Run() {
+    if (auto code = queue_.TryPop()) {
+        PerformTask(*code, handlers_);
+        return;
+    }
+    if (devicePresent_ && devicePresent_())
+        handlers_.HandleNotification();
+}
+
+void DeviceWorker::BetweenTurns() {
+    if (!queue_.Empty())
+        return;
+    const bool polling = devicePresent_ && devicePresent_();
+    queue_.WaitForTask(polling ? std::chrono::milliseconds(PeriodMs()) : kIdleWait);
+}
+
+} // namespace korvanel
