@@ -424,7 +424,7 @@ void editFace(QPainter& p, const QRectF& r, int state) {
     QColor border = QColor(0x33, 0x39, 0x44);
     QColor fill = col::sunken;
     if (state == Hover)
-        border = col::borderStrong.lighter(120);
+        border = col::withAlpha(col::accent, 150);
     if (state == Pressed)
         border = col::accent;
     if (state == Disabled) {
