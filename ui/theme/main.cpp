@@ -4,7 +4,7 @@
 //
 // The images are committed under data/skins/default/; this program is how they
 // were made and how they are remade when the look changes. Everything is drawn
-// with QPainter from the table in main(), so the look lives in one place. After
+// with QPainter from the table in imageTable(), so the look lives in one place. After
 // writing, every file is read back and its size compared with the table; any
 // missing or wrong file makes the program exit with status 1.
 //
@@ -40,7 +40,6 @@ namespace {
 // Palette: one dark surface family, one accent.
 
 namespace col {
-const QColor window(0x15, 0x17, 0x1c);
 const QColor page(0x19, 0x1c, 0x22);
 const QColor group(0x1f, 0x22, 0x29);
 const QColor sunken(0x12, 0x14, 0x19);
@@ -291,7 +290,7 @@ void mark(QPainter& p, const QRectF& r, bool tile) {
 // Backgrounds
 
 void mainBackground(QPainter& p, const QRectF& r, int) {
-    p.fillRect(r, verticalGradient(r, QColor(0x19, 0x1c, 0x22), QColor(0x11, 0x13, 0x17)));
+    p.fillRect(r, verticalGradient(r, col::page, QColor(0x11, 0x13, 0x17)));
     // A faint accent glow behind where the model picture stands.
     QRadialGradient glow(QPointF(r.width() * 0.74, r.height() * 0.36), r.height() * 0.55);
     glow.setColorAt(0, col::withAlpha(col::accent, 16));
