@@ -1,0 +1,417 @@
+#include "sim/Server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "sim/Control.h"
+#include "sim/VirtualBus.h"
+#include "sim/Wire.h"
+
+namespace korvanel::sim {
+
+namespace fs = std::filesystem;
+using wire::Type;
+using wire::UniqueFd;
+
+bool ParsePlugSpec(const std::string& spec, std::vector<std::pair<Connection, int>>& out) {
+    std::stringstream items(spec);
+    std::string item;
+    bool any = false;
+    while (std::getline(items, item, ',')) {
+        const size_t colon = item.find(':');
+        const auto conn = ParseConnection(item.substr(0, colon));
+        int type = PresetTypes().front();
+        if (!conn) {
+            return false;
+        }
+        if (colon != std::string::npos) {
+            const std::string t = item.substr(colon + 1);
+            char* end = nullptr;
+            type = static_cast<int>(std::strtol(t.c_str(), &end, 10));
+            if (t.empty() || *end != '\0' || !Preset(type)) {
+                return false;
+            }
+        }
+        out.emplace_back(*conn, type);
+        any = true;
+    }
+    return any;
+}
+
+namespace {
+
+constexpr int kPumpSliceMs = 50;
+
+// One interface a client opened; its pump forwards input reports as they come.
+struct OpenHandle {
+    std::unique_ptr<HidDevice> dev;
+    std::atomic<bool> stop{false};
+    std::thread pump;
+};
+
+struct ClientConn {
+    UniqueFd fd;
+    std::mutex writeMu;
+    std::atomic<bool> subscribed{false};
+    std::atomic<bool> finished{false};
+    std::thread thread;
+    std::mutex handlesMu;
+    std::map<uint32_t, std::unique_ptr<OpenHandle>> handles;
+    uint32_t nextHandle = 1;
+
+    bool Send(Type type, const wire::Writer& w) {
+        std::lock_guard lk(writeMu);
+        return wire::Send(fd.Get(), type, w.Body());
+    }
+
+    void CloseHandle(uint32_t id) {
+        std::unique_ptr<OpenHandle> h;
+        {
+            std::lock_guard lk(handlesMu);
+            auto it = handles.find(id);
+            if (it == handles.end()) {
+                return;
+            }
+            h = std::move(it->second);
+            handles.erase(it);
+        }
+        h->stop = true;
+        if (h->pump.joinable()) {
+            h->pump.join();
+        }
+    }
+
+    void CloseAllHandles() {
+        std::vector<uint32_t> ids;
+        {
+            std::lock_guard lk(handlesMu);
+            for (const auto& [id, h] : handles) {
+                ids.push_back(id);
+            }
+        }
+        for (uint32_t id : ids) {
+            CloseHandle(id);
+        }
+    }
+};
+
+void Pump(ClientConn& conn, OpenHandle& h, uint32_t id) {
+    std::vector<uint8_t> buf(kReportSize);
+    while (!h.stop) {
+        const int n = h.dev->ReadTimeout(buf, kPumpSliceMs);
+        if (n > 0) {
+            conn.Send(Type::Input,
+                      wire::Writer().U32(id).Bytes(std::span(buf).first(static_cast<size_t>(n))));
+        } else if (n < 0) {
+            conn.Send(Type::Closed, wire::Writer().U32(id));
+            return;
+        }
+    }
+}
+
+} // namespace
+
+struct VirtualServer::Impl {
+    explicit Impl(ServerOptions o) : options(std::move(o)) {}
+
+    ServerOptions options;
+    VirtualBus bus{SystemClock()};
+    std::unique_ptr<DeviceChangeMonitor> monitor;
+    UniqueFd listenFd;
+    UniqueFd stopRead;
+    UniqueFd stopWrite;
+    std::mutex connsMu;
+    std::list<std::unique_ptr<ClientConn>> conns;
+    std::mutex saveMu;
+    std::atomic<bool> stopping{false};
+
+    fs::path StateFile(int type) const {
+        return fs::path(options.stateDir) / ("mouse-" + std::to_string(type) + ".state");
+    }
+
+    void LoadState() {
+        std::error_code ec;
+        fs::create_directories(options.stateDir, ec);
+        for (int type : PresetTypes()) {
+            std::ifstream in(StateFile(type), std::ios::binary);
+            if (!in) {
+                continue;
+            }
+            std::stringstream text;
+            text << in.rdbuf();
+            FirmwareState state = Preset(type)->defaults;
+            if (ParseState(text.str(), state)) {
+                bus.SetFirmwareState(type, state);
+            } else {
+                std::fprintf(stderr,
+                             "korvanel-virtual: %s is damaged; device type %d starts from its defaults\n",
+                             StateFile(type).c_str(), type);
+            }
+        }
+    }
+
+    void Save(int type) {
+        const auto state = bus.GetFirmwareState(type);
+        if (!state || options.stateDir.empty()) {
+            return;
+        }
+        // Write aside and rename, so a crash never leaves half a memory.
+        const fs::path file = StateFile(type);
+        fs::path tmp = file;
+        tmp += ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out << FormatState(*state, true);
+            if (!out.flush()) {
+                std::fprintf(stderr, "korvanel-virtual: cannot write %s\n", tmp.c_str());
+                return;
+            }
+        }
+        std::error_code ec;
+        fs::rename(tmp, file, ec);
+    }
+
+    void SaveChanged() {
+        std::lock_guard lk(saveMu);
+        for (int type : bus.TakeChangedTypes()) {
+            Save(type);
+        }
+    }
+
+    void Broadcast(const DeviceChange& change) {
+        wire::Writer w;
+        w.U8(change.arrival ? 1 : 0).Str(change.interfaceName);
+        std::lock_guard lk(connsMu);
+        for (auto& c : conns) {
+            if (c->subscribed) {
+                c->Send(Type::Change, w);
+            }
+        }
+    }
+
+    bool Bind(std::string& error) {
+        const std::string& path = options.socketPath;
+        sockaddr_un addr{};
+        if (path.empty() || path.size() >= sizeof addr.sun_path) {
+            error = "socket path is empty or too long";
+            return false;
+        }
+        if (wire::ConnectUnix(path)) {
+            error = "a server already listens on " + path;
+            return false;
+        }
+        ::unlink(path.c_str()); // a socket file left by a server that died
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.data(), path.size());
+        listenFd.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!listenFd || ::bind(listenFd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listenFd.Get(), 16) != 0) {
+            error = "cannot listen on " + path + ": " + std::strerror(errno);
+            listenFd.Reset();
+            return false;
+        }
+        return true;
+    }
+
+    void Serve(ClientConn& conn) {
+        wire::Message m;
+        while (!stopping && wire::Receive(conn.fd.Get(), m)) {
+            wire::Reader r(m.body);
+            switch (m.type) {
+            case Type::Enumerate: {
+                const uint16_t vid = r.U16();
+                const uint16_t pid = r.U16();
+                const auto list = bus.Enumerate(vid, pid);
+                wire::Writer w;
+                w.U32(static_cast<uint32_t>(list.size()));
+                for (const HidDeviceInfo& i : list) {
+                    w.U16(i.vendorId).U16(i.productId).U16(i.releaseNumber).U16(i.usagePage).U16(i.usage);
+                    w.I32(i.interfaceNumber).Str(i.path);
+                }
+                conn.Send(Type::EnumerateReply, w);
+                break;
+            }
+            case Type::Open: {
+                auto dev = bus.Open(r.Str());
+                uint32_t id = 0;
+                OpenHandle* h = nullptr;
+                if (dev && r.Ok()) {
+                    std::lock_guard lk(conn.handlesMu);
+                    id = conn.nextHandle++;
+                    auto owned = std::make_unique<OpenHandle>();
+                    owned->dev = std::move(dev);
+                    h = owned.get();
+                    conn.handles.emplace(id, std::move(owned));
+                }
+                conn.Send(Type::OpenReply, wire::Writer().U32(id));
+                // The pump starts after the reply, so no input overtakes it.
+                if (h) {
+                    h->pump = std::thread(Pump, std::ref(conn), std::ref(*h), id);
+                }
+                break;
+            }
+            case Type::Write: {
+                const uint32_t id = r.U32();
+                const std::vector<uint8_t> data = r.Bytes();
+                int result = -1;
+                {
+                    std::lock_guard lk(conn.handlesMu);
+                    auto it = conn.handles.find(id);
+                    if (it != conn.handles.end() && r.Ok()) {
+                        result = it->second->dev->Write(data);
+                    }
+                }
+                conn.Send(Type::WriteReply, wire::Writer().I32(result));
+                SaveChanged();
+                break;
+            }
+            case Type::Close:
+                conn.CloseHandle(r.U32());
+                break;
+            case Type::Subscribe:
+                conn.subscribed = true;
+                break;
+            case Type::Control: {
+                std::vector<std::string> args(r.U32());
+                for (std::string& a : args) {
+                    a = r.Str();
+                }
+                ControlResult result =
+                    r.Ok() ? ExecuteControl(bus, args) : ControlResult{false, "malformed\n"};
+                SaveChanged();
+                conn.Send(Type::ControlReply, wire::Writer().U8(result.ok ? 1 : 0).Str(result.text));
+                if (result.quit) {
+                    RequestStop();
+                }
+                break;
+            }
+            default:
+                conn.CloseAllHandles();
+                conn.finished = true;
+                return; // a peer that speaks something else is dropped
+            }
+        }
+        conn.CloseAllHandles();
+        conn.finished = true;
+    }
+
+    void ReapFinished() {
+        std::list<std::unique_ptr<ClientConn>> done;
+        {
+            std::lock_guard lk(connsMu);
+            for (auto it = conns.begin(); it != conns.end();) {
+                if ((*it)->finished) {
+                    done.push_back(std::move(*it));
+                    it = conns.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (auto& c : done) {
+            c->thread.join();
+        }
+    }
+
+    void RequestStop() {
+        stopping = true;
+        if (stopWrite) {
+            const char byte = 1;
+            [[maybe_unused]] ssize_t n = ::write(stopWrite.Get(), &byte, 1);
+        }
+    }
+};
+
+VirtualServer::VirtualServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+VirtualServer::~VirtualServer() = default;
+
+bool VirtualServer::Start(std::string& error) {
+    Impl& s = *impl_;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = "cannot create a pipe";
+        return false;
+    }
+    s.stopRead.Reset(fds[0]);
+    s.stopWrite.Reset(fds[1]);
+    if (!s.Bind(error)) {
+        return false;
+    }
+    if (!s.options.stateDir.empty()) {
+        s.LoadState();
+    }
+    s.monitor = s.bus.CreateMonitor();
+    s.monitor->Start([&s](const DeviceChange& c) { s.Broadcast(c); });
+    for (const auto& [conn, type] : s.options.plugs) {
+        s.bus.Plug(type, conn);
+    }
+    return true;
+}
+
+void VirtualServer::Run() {
+    Impl& s = *impl_;
+    while (!s.stopping && s.listenFd) {
+        pollfd fds[2] = {{s.listenFd.Get(), POLLIN, 0}, {s.stopRead.Get(), POLLIN, 0}};
+        if (::poll(fds, 2, 1000) < 0 && errno != EINTR) {
+            break;
+        }
+        s.ReapFinished();
+        if (fds[1].revents) {
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            UniqueFd fd(::accept4(s.listenFd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!fd) {
+                continue;
+            }
+            auto conn = std::make_unique<ClientConn>();
+            conn->fd = std::move(fd);
+            ClientConn& c = *conn;
+            std::lock_guard lk(s.connsMu);
+            s.conns.push_back(std::move(conn));
+            c.thread = std::thread([&s, &c] { s.Serve(c); });
+        }
+    }
+    s.stopping = true;
+    s.listenFd.Reset();
+    ::unlink(s.options.socketPath.c_str());
+    {
+        std::lock_guard lk(s.connsMu);
+        for (auto& c : s.conns) {
+            ::shutdown(c->fd.Get(), SHUT_RDWR); // wakes its blocked receive
+        }
+    }
+    std::list<std::unique_ptr<ClientConn>> all;
+    {
+        std::lock_guard lk(s.connsMu);
+        all.swap(s.conns);
+    }
+    for (auto& c : all) {
+        c->thread.join();
+    }
+    if (s.monitor) {
+        s.monitor->Stop();
+    }
+    s.SaveChanged();
+}
+
+void VirtualServer::RequestStop() {
+    impl_->RequestStop();
+}
+
+} // namespace korvanel::sim
