@@ -1,0 +1,131 @@
+// korvanelctl db-path / profiles: the configuration store of a model.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "devices/Catalogue.h"
+#include "platform/Paths.h"
+#include "profiles/Profiles.h"
+#include "shell/InstallationConfig.h"
+#include "shell/Language.h"
+#include "shell/Settings.h"
+#include "store/DeviceDatabase.h"
+#include "store/ProfileDefaults.h"
+
+namespace korvanel::cli {
+
+namespace {
+
+constexpr const char* kDefaultCaption = "Korvanel Mouse Center";
+
+struct SelectedModel {
+    SupportedDeviceEntry entry;
+    std::string dataFolder;
+};
+
+// The model named by TYPE, else the stored current model, else the first
+// model of the catalogue. Prints the reason and returns an exit code on
+// failure.
+int SelectModel(const char* command, const std::vector<std::string>& args, SelectedModel& out) {
+    if (args.size() > 1) {
+        std::fprintf(stderr, "korvanelctl %s: takes at most one argument, the model type\n", command);
+        return kExitUsage;
+    }
+    const std::string config = ProgramFolder() + "config.xml";
+    InstallationConfig installation = ReadInstallationConfig(config);
+    SetProductCaption(installation.caption && !installation.caption->empty() ? *installation.caption
+                                                                             : std::string(kDefaultCaption));
+    DeviceCatalogue catalogue;
+    if (!catalogue.Load(config, DevicePictureFolder(ProgramFolder(), "default/"), nullptr, nullptr) ||
+        catalogue.Models().empty()) {
+        std::fprintf(stderr, "korvanelctl %s: no model in the catalogue %s\n", command, config.c_str());
+        return kExitFailed;
+    }
+    const SupportedDeviceEntry* model = nullptr;
+    if (!args.empty()) {
+        char* end = nullptr;
+        long type = std::strtol(args[0].c_str(), &end, 10);
+        if (args[0].empty() || *end != '\0' || !(model = catalogue.FindModel(static_cast<int32_t>(type)))) {
+            std::fprintf(stderr, "korvanelctl %s: '%s' is not a model type of the catalogue (see models)\n",
+                         command, args[0].c_str());
+            return kExitUsage;
+        }
+    } else {
+        model = catalogue.FindModel(AppSettings().ReadDeviceType());
+        if (!model)
+            model = &catalogue.Models().front();
+    }
+    out.entry = *model;
+    out.dataFolder = UserDataFolder(ProductCaption());
+    return kExitOk;
+}
+
+int RunDbPath(const std::vector<std::string>& args) {
+    SelectedModel m;
+    if (int rc = SelectModel("db-path", args, m); rc != kExitOk)
+        return rc;
+    std::printf("%sdb/%s_data1.db\n", m.dataFolder.c_str(), m.entry.device_attr.c_str());
+    return kExitOk;
+}
+
+// The profile word in the user's language, English when that file lacks it.
+std::string ProfileText(int id) {
+    std::string text = GetText(id);
+    return text.empty() ? GetTextFor(1033, id) : text;
+}
+
+int RunProfiles(const std::vector<std::string>& args) {
+    SelectedModel m;
+    if (int rc = SelectModel("profiles", args, m); rc != kExitOk)
+        return rc;
+    SetLanguageFolder(ProgramFolder());
+    SettingsStore& settings = AppSettings();
+    SetCurrentLanguage(settings.KeyExists() ? settings.ReadLcid() : UserInterfaceLanguage());
+
+    DeviceDatabase& db = DeviceDatabase::Instance();
+    CreateFolders(m.dataFolder + "db");
+    if (!db.OpenForModel(m.dataFolder, m.entry.device_attr)) {
+        std::fprintf(stderr, "korvanelctl profiles: cannot open or create the database %s\n",
+                     db.Path().c_str());
+        return kExitFailed;
+    }
+    const std::string program = ProgramFolder();
+    const std::string attr = m.entry.device_attr;
+    ProfileModel::Dependencies deps;
+    deps.db = &db;
+    deps.text = ProfileText;
+    deps.applyModelDefaults = [&](int profile) { ApplyModelDefaults(db, profile, program, attr, false); };
+    ProfileModel model(std::move(deps));
+    model.LoadProfiles();
+
+    std::vector<ProfileRecord> rows;
+    db.SelectProfiles(rows);
+    const std::string word = ProfileText(61);
+    for (const auto& p : rows)
+        std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
+    return rows.empty() ? kExitFailed : kExitOk;
+}
+
+const CommandRegistrar kDbPath{Command{
+    "db-path",
+    "db-path [TYPE]",
+    "Print the database file of a model (TYPE as listed by models; default: the current\n"
+    "model of the settings, else the first model).",
+    RunDbPath,
+    40,
+}};
+
+const CommandRegistrar kProfiles{Command{
+    "profiles",
+    "profiles [TYPE]",
+    "Create the model's four profiles when it has none, then list them: id, status\n"
+    "(1 = active) and display name.",
+    RunProfiles,
+    41,
+}};
+
+} // namespace
+
+} // namespace korvanel::cli
