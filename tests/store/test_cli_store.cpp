@@ -1,0 +1,72 @@
+// korvanelctl db-path and profiles on the shipped installation data.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "StoreTestSupport.h"
+
+namespace korvanel {
+namespace {
+
+struct CtlResult {
+    int status;
+    std::string out;
+};
+
+CtlResult Ctl(const std::string& args) {
+    std::string command = std::string(KORVANEL_BIN_DIR) + "/korvanelctl " + args + " 2>/dev/null";
+    CtlResult r{-1, ""};
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class CliStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::string(KORVANEL_BIN_DIR) + "/korvanelctl"))
+            GTEST_SKIP() << "korvanelctl is not built";
+        ::setenv("XDG_CONFIG_HOME", home.Root().c_str(), 1);
+        ::setenv("LANG", "C", 1);
+        ::unsetenv("LANGUAGE");
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::unsetenv("KORVANEL_PROGRAM_DIR");
+    }
+    test::TempDataHome home;
+};
+
+TEST_F(CliStore, DbPathNamesTheModelsFile) {
+    EXPECT_EQ(Ctl("db-path").out, home.DbFile("k7w") + "\n"); // first model without a stored one
+    EXPECT_EQ(Ctl("db-path 3").out, home.DbFile("k3") + "\n");
+    for (const char* bad : {"db-path 77", "db-path x", "db-path 1 2"})
+        EXPECT_EQ(Ctl(bad).status, 2) << bad;
+    EXPECT_FALSE(std::filesystem::exists(home.DbFile("k3"))); // only printed
+}
+
+TEST_F(CliStore, ProfilesAreCreatedOnceWithTheModelsDefaults) {
+    CtlResult first = Ctl("profiles 2");
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, "1 1 Profile 1\n2 0 Profile 2\n3 0 Profile 3\n4 0 Profile 4\n");
+    EXPECT_EQ(Ctl("profiles 2").out, first.out);
+    EXPECT_EQ(test::QueryFile(home.DbFile("k5w"), "SELECT count(*) FROM t_profile_data"),
+              std::vector<std::string>{"4"});
+    // k5w.xml has five DPI stages.
+    EXPECT_EQ(test::QueryFile(home.DbFile("k5w"),
+                              "SELECT DISTINCT value FROM t_configdata WHERE key = 'dpi_count'"),
+              std::vector<std::string>{"5"});
+}
+
+} // namespace
+} // namespace korvanel
