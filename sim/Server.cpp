@@ -284,6 +284,7 @@ struct VirtualServer::Impl {
                 break;
             case Type::Subscribe:
                 conn.subscribed = true;
+                conn.Send(Type::Subscribed, wire::Writer());
                 break;
             case Type::Control: {
                 std::vector<std::string> args(r.U32());

@@ -220,7 +220,9 @@ public:
         }
         conn_ = std::make_unique<Connection>(std::move(fd), std::move(sink));
         conn_->StartReader();
-        return conn_->Post(Type::Subscribe, wire::Writer());
+        // Wait for the server to take the subscription, so that every change
+        // after Start returns is heard.
+        return conn_->Request(Type::Subscribe, wire::Writer(), Type::Subscribed).has_value();
     }
 
     void Stop() override {

@@ -6,7 +6,8 @@
 //   Open       str path                   OpenReply      u32 handle (0: failed)
 //   Write      u32 handle, bytes          WriteReply     i32 result
 //   Close      u32 handle                 (none)
-//   Subscribe                             Change         u8 arrival, str name (pushed)
+//   Subscribe                             Subscribed     (then Change pushes follow)
+//                                         Change         u8 arrival, str name (pushed)
 //   Control    u32 n, n x str             ControlReply   u8 ok, str text
 //                                         Input          u32 handle, bytes (pushed)
 //                                         Closed         u32 handle (pushed: device gone)
@@ -33,6 +34,7 @@ enum class Type : uint8_t {
     EnumerateReply = 0x81,
     OpenReply = 0x82,
     WriteReply = 0x83,
+    Subscribed = 0x85,
     ControlReply = 0x86,
     Input = 0xA0,
     Change = 0xA1,

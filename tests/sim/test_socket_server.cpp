@@ -1,0 +1,239 @@
+// The korvanel-virtual server and its socket client, in real time.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "sim/Server.h"
+#include "sim/SocketClient.h"
+#include "tests/sim/Frames.h"
+
+namespace korvanel::sim {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadRequest;
+using test::Request;
+using test::Transact;
+using Bytes = std::vector<uint8_t>;
+
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/kvtestXXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+std::string Control(const std::string& socket, std::vector<std::string> args) {
+    std::string out;
+    EXPECT_TRUE(SendControl(socket, args, out)) << out;
+    return out;
+}
+
+std::unique_ptr<HidDevice> OpenCommand(HidBackend& backend, uint16_t pid) {
+    for (const HidDeviceInfo& info : backend.Enumerate(0x1209, pid)) {
+        if (info.usagePage == 0xFF01) {
+            return backend.Open(info.path);
+        }
+    }
+    return nullptr;
+}
+
+class InProcessServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        socket = dir.path + "/s";
+        server = std::make_unique<VirtualServer>(ServerOptions{socket, "", {{Connection::Wired, 1}}});
+        std::string error;
+        ASSERT_TRUE(server->Start(error)) << error;
+        thread = std::thread([this] { server->Run(); });
+    }
+    void TearDown() override {
+        server->RequestStop();
+        thread.join();
+    }
+    TempDir dir;
+    std::string socket;
+    std::unique_ptr<VirtualServer> server;
+    std::thread thread;
+};
+
+TEST_F(InProcessServer, ClientEnumeratesOpensAndTransacts) {
+    auto backend = ConnectVirtualServer(socket);
+    ASSERT_NE(backend, nullptr);
+    const auto all = backend->Enumerate();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].productId, 0x0001);
+    EXPECT_EQ(all[1].usagePage, 0xFF01);
+    EXPECT_EQ(all[1].usage, 0x0010);
+    EXPECT_EQ(all[1].interfaceNumber, 1);
+    EXPECT_EQ(all[1].releaseNumber, 0x0102);
+    EXPECT_TRUE(backend->Enumerate(0x1209, 0x0004).empty());
+    EXPECT_EQ(backend->Open("nonsense"), nullptr);
+
+    auto dev = OpenCommand(*backend, 0x0001);
+    ASSERT_NE(dev, nullptr);
+    auto info = Transact(*dev, ReadRequest(0x10));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::string(info->begin() + 4, info->begin() + 8), "K7W1");
+    ASSERT_TRUE(Transact(*dev, Request(0x02, {0x10}, 65)));
+    auto rate = Transact(*dev, ReadRequest(0x12));
+    ASSERT_TRUE(rate);
+    EXPECT_EQ((*rate)[4], 0x10);
+    EXPECT_NE(Control(socket, {"state"}).find("report_rate=16\n"), std::string::npos);
+
+    // Unsolicited reports of an opened interface are pushed to the client.
+    Control(socket, {"dpi-button"});
+    Bytes buf(65, 0);
+    ASSERT_GT(dev->ReadTimeout(buf, 2000), 0);
+    EXPECT_EQ(buf[0], 0xC2);
+    EXPECT_EQ(buf[1], 0x26);
+
+    Control(socket, {"unplug", "wired"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int n = 0;
+    while ((n = dev->ReadTimeout(buf, 100)) >= 0 && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_EQ(n, -1) << "a handle of an unplugged device fails";
+    EXPECT_EQ(dev->Write(ReadRequest(0x10)), -1);
+}
+
+TEST_F(InProcessServer, MonitorDeliversPlugNotices) {
+    auto backend = ConnectVirtualServer(socket);
+    ASSERT_NE(backend, nullptr);
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<DeviceChange> seen;
+    auto monitor = backend->CreateMonitor();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(monitor->Start([&](const DeviceChange& c) {
+        std::lock_guard lk(mu);
+        seen.push_back(c);
+        cv.notify_all();
+    }));
+    Control(socket, {"plug", "receiver", "2"});
+    Control(socket, {"unplug", "receiver", "2"});
+    std::unique_lock lk(mu);
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return seen.size() >= 6; }));
+    const DeviceChange last = seen.back();
+    lk.unlock();
+    monitor->Stop();
+    EXPECT_FALSE(last.arrival);
+    EXPECT_NE(last.interfaceName.find("VID_1209&PID_0002&MI_02"), std::string::npos) << last.interfaceName;
+}
+
+TEST_F(InProcessServer, ControlCommandsAreCheckedAndMissingServerIsReported) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"plug", "receiver", "3"}, false}, // the cable model has no receiver
+        {{"plug", "wired"}, false},         // already plugged
+        {{"link", "off", "2"}, true},
+        {{"link", "maybe"}, false},
+        {{"battery", "40", "charging", "2"}, true},
+        {{"battery", "140"}, false},
+        {{"fault", "busy", "2", "1"}, true},
+        {{"fault", "late", "20"}, true},
+        {{"fault", "drop-after", "3"}, true},
+        {{"fault", "none"}, true},
+        {{"fault", "sometimes"}, false},
+        {{"state", "9"}, false},
+        {{"dance"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(SendControl(socket, c.args, out), c.ok) << c.args[0] << ": " << out;
+    }
+    std::string out;
+    EXPECT_FALSE(SendControl(dir.path + "/nobody", {"list"}, out));
+    EXPECT_EQ(ConnectVirtualServer(dir.path + "/nobody"), nullptr);
+}
+
+// The real executable, restarted over one state folder.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& socket, const std::string& state) : socket_(socket) {
+        const std::string exe = std::string(KORVANEL_BIN_DIR) + "/korvanel-virtual";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl(exe.c_str(), exe.c_str(), "--socket", socket.c_str(), "--state", state.c_str(), "--plug",
+                    "wired:2", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 200 && !backend_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            backend_ = ConnectVirtualServer(socket);
+        }
+    }
+    ~ServerProcess() { Stop(); }
+    HidBackend* Backend() { return backend_.get(); }
+    int Stop() {
+        backend_.reset();
+        int status = -1;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        return status;
+    }
+
+private:
+    std::string socket_;
+    pid_t pid_ = -1;
+    std::unique_ptr<HidBackend> backend_;
+};
+
+TEST(ServerExecutable, StoredSettingsSurviveARestart) {
+    TempDir dir;
+    const std::string socket = dir.path + "/s";
+    const std::string state = dir.path + "/state";
+    std::string before;
+    {
+        ServerProcess server(socket, state);
+        ASSERT_NE(server.Backend(), nullptr) << "korvanel-virtual did not start";
+        auto dev = OpenCommand(*server.Backend(), 0x0003);
+        ASSERT_NE(dev, nullptr);
+        ASSERT_TRUE(Transact(*dev, Request(0x07, {9, 0, 1, 4}, 65)));
+        ASSERT_TRUE(Transact(*dev, Request(0x08, {4, 0x30, 0x32, 0x00, 0x04, 0xB0, 0x01, 0x00, 0x04})));
+        Control(socket, {"dpi-button", "2"});
+        before = Control(socket, {"state", "2"});
+        EXPECT_NE(before.find("sleep_light=9\n"), std::string::npos);
+        EXPECT_NE(before.find("macro_4=30320004b0010004\n"), std::string::npos);
+        dev.reset();
+        EXPECT_EQ(server.Stop(), 0);
+    }
+    {
+        ServerProcess server(socket, state);
+        ASSERT_NE(server.Backend(), nullptr) << "korvanel-virtual did not restart";
+        EXPECT_EQ(Control(socket, {"state", "2"}), before);
+        auto dev = OpenCommand(*server.Backend(), 0x0003);
+        ASSERT_NE(dev, nullptr);
+        auto sleep = Transact(*dev, ReadRequest(0x17));
+        ASSERT_TRUE(sleep);
+        EXPECT_EQ((*sleep)[4], 9);
+    }
+    // A damaged memory is reported and replaced by the defaults, not fatal.
+    std::ofstream(state + "/mouse-2.state") << "report_rate=banana\n";
+    ServerProcess server(socket, state);
+    ASSERT_NE(server.Backend(), nullptr);
+    EXPECT_NE(Control(socket, {"state", "2"}).find("sleep_light=1\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace korvanel::sim
