@@ -1,0 +1,549 @@
+#include "ui/skin/Control.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <map>
+
+namespace DUI {
+
+QColor FromArgb(ARGB c) {
+    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, (c >> 24) & 0xFF);
+}
+
+QColor FromColorRef(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// ------------------------------------------------------------------ widget
+
+namespace {
+
+// The widget of a control: paints through the control and hands it the
+// mouse. Lives on the GUI thread only.
+class ControlWidget : public QWidget {
+public:
+    ControlWidget(MControl* control, QWidget* parent) : QWidget(parent), m_control(control) {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_control->Paint(p, rect());
+    }
+    void mousePressEvent(QMouseEvent* e) override { m_control->MousePress(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { m_control->MouseRelease(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { m_control->MouseMove(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { m_control->MouseDoubleClick(e); }
+    void wheelEvent(QWheelEvent* e) override { m_control->Wheel(e); }
+    void contextMenuEvent(QContextMenuEvent* e) override { m_control->ContextMenu(e); }
+    void enterEvent(QEnterEvent*) override { m_control->Enter(); }
+    void leaveEvent(QEvent*) override { m_control->Leave(); }
+
+private:
+    MControl* m_control;
+};
+
+} // namespace
+
+// ----------------------------------------------------------------- control
+
+MControl::~MControl() {
+    *m_alive = false;
+    if (m_window)
+        m_window->RemoveMTimer(this);
+    delete m_widget;
+}
+
+void MControl::Attach(MWindow* window, MControl* parent, int id, const std::string& className,
+                      const MRect& rect, const std::string& title) {
+    m_window = window;
+    m_parent = parent;
+    m_id = id;
+    m_className = className;
+    {
+        std::lock_guard lock(m_mutex);
+        m_rect = rect;
+        m_title = title;
+    }
+    m_widget = MakeWidget(window->GetWidget());
+    if (Passive())
+        m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SyncNow();
+}
+
+QWidget* MControl::MakeWidget(QWidget* parent) {
+    return new ControlWidget(this, parent);
+}
+
+void MControl::Changed() {
+    if (Manager::IsGuiThread()) {
+        SyncNow();
+        return;
+    }
+    // Many setters from the worker collapse into one repaint.
+    if (m_syncPending.exchange(true))
+        return;
+    Manager::RunOnGui([this] { SyncNow(); }, m_alive);
+}
+
+void MControl::SyncNow() {
+    m_syncPending = false;
+    if (m_widget)
+        SyncWidget();
+}
+
+void MControl::SyncWidget() {
+    MRect r;
+    std::string tip;
+    bool enabled;
+    {
+        std::lock_guard lock(m_mutex);
+        r = m_rect;
+        tip = m_tooltip;
+        enabled = m_enabled;
+    }
+    QWidget* w = m_widget;
+    QRect g(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+    if (w->geometry() != g)
+        w->setGeometry(g);
+    QString qtip = QString::fromUtf8(tip.c_str());
+    if (w->toolTip() != qtip)
+        w->setToolTip(qtip);
+    if (w->isEnabled() != enabled)
+        w->setEnabled(enabled);
+    bool shown = IsShown() && !r.IsEmpty();
+    if (w->isVisibleTo(w->parentWidget()) != shown)
+        w->setVisible(shown);
+    w->update();
+    for (MControl* child : m_children)
+        child->SyncNow();
+}
+
+LRESULT MControl::Notify(int code, WPARAM param, LPARAM extra) {
+    return m_window ? m_window->NotifyControl(m_id, code, param, extra) : 0;
+}
+
+void MControl::Invalidate() {
+    Changed();
+}
+
+void MControl::SetRect(const MRect& rect) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_rect == rect)
+            return;
+        m_rect = rect;
+    }
+    Changed();
+}
+
+MRect MControl::GetRect() const {
+    std::lock_guard lock(m_mutex);
+    return m_rect;
+}
+
+void MControl::SetVisible(bool visible) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_visible == visible)
+            return;
+        m_visible = visible;
+    }
+    Changed();
+}
+
+bool MControl::IsVisible() const {
+    std::lock_guard lock(m_mutex);
+    return m_visible;
+}
+
+bool MControl::IsShown() const {
+    // One lock at a time: never hold ours while asking the container.
+    return IsVisible() && (!m_parent || m_parent->IsShown());
+}
+
+void MControl::SetEnabled(bool enabled) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_enabled == enabled)
+            return;
+        m_enabled = enabled;
+    }
+    Changed();
+}
+
+bool MControl::IsEnabled() const {
+    std::lock_guard lock(m_mutex);
+    return m_enabled;
+}
+
+void MControl::SetToolTip(const std::string& tip) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_tooltip = tip;
+    }
+    Changed();
+}
+
+std::string MControl::GetToolTip() const {
+    std::lock_guard lock(m_mutex);
+    return m_tooltip;
+}
+
+void MControl::SetTitle(const std::string& title) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_title == title)
+            return;
+        m_title = title;
+    }
+    Changed();
+}
+
+std::string MControl::GetTitle() const {
+    std::lock_guard lock(m_mutex);
+    return m_title;
+}
+
+void MControl::SetFont(const std::string& name, int size, bool bold, bool underline) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_font = {name, size, bold, underline};
+    }
+    Changed();
+}
+
+void MControl::SetFontSize(int size) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_font.size = size;
+    }
+    Changed();
+}
+
+void MControl::SetFontBold(bool bold) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_font.bold = bold;
+    }
+    Changed();
+}
+
+void MControl::SetUnderline(bool underline) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_font.underline = underline;
+    }
+    Changed();
+}
+
+MFont MControl::GetFont() const {
+    std::lock_guard lock(m_mutex);
+    return m_font;
+}
+
+void MControl::SetTextAlign(UINT flags) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_align = flags;
+    }
+    Changed();
+}
+
+UINT MControl::GetTextAlign() const {
+    std::lock_guard lock(m_mutex);
+    return m_align;
+}
+
+void MControl::SetTextColor(ARGB color) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_textColor = color;
+    }
+    Changed();
+}
+
+ARGB MControl::GetTextColor() const {
+    std::lock_guard lock(m_mutex);
+    return m_textColor;
+}
+
+void MControl::SetBkColor(ARGB color) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bkColor = color;
+    }
+    Changed();
+}
+
+ARGB MControl::GetBkColor() const {
+    std::lock_guard lock(m_mutex);
+    return m_bkColor;
+}
+
+void MControl::SetSkin(const std::string& image, int states) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_skin = image;
+        m_skinStates = std::max(1, states);
+    }
+    Changed();
+}
+
+std::string MControl::GetSkin() const {
+    std::lock_guard lock(m_mutex);
+    return m_skin;
+}
+
+int MControl::GetSkinStates() const {
+    std::lock_guard lock(m_mutex);
+    return m_skinStates;
+}
+
+MSize MControl::GetImageSize() const {
+    std::string skin;
+    int states;
+    {
+        std::lock_guard lock(m_mutex);
+        skin = m_skin;
+        states = m_skinStates;
+    }
+    MSize s = ImageCache::SizeOf(skin);
+    // State images lie side by side.
+    if (states > 1)
+        s.cx /= states;
+    return s;
+}
+
+void MControl::SetCheck(bool checked) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_checked == checked)
+            return;
+        m_checked = checked;
+    }
+    if (checked)
+        UncheckGroupSiblings();
+    Changed();
+}
+
+void MControl::UncheckGroupSiblings() {
+    std::string group = GetGroup();
+    if (group.empty() || !m_window)
+        return;
+    for (MControl* other : m_window->GetControls()) {
+        if (other != this && other->GetGroup() == group && other->GetCheck()) {
+            {
+                std::lock_guard lock(other->m_mutex);
+                other->m_checked = false;
+            }
+            other->Changed();
+        }
+    }
+}
+
+bool MControl::GetCheck() const {
+    std::lock_guard lock(m_mutex);
+    return m_checked;
+}
+
+void MControl::SetGroup(const std::string& group) {
+    std::lock_guard lock(m_mutex);
+    m_group = group;
+}
+
+std::string MControl::GetGroup() const {
+    std::lock_guard lock(m_mutex);
+    return m_group;
+}
+
+void MControl::SetData(std::intptr_t data) {
+    std::lock_guard lock(m_mutex);
+    m_data = data;
+}
+
+std::intptr_t MControl::GetData() const {
+    std::lock_guard lock(m_mutex);
+    return m_data;
+}
+
+// ----------------------------------------------------------- input (GUI)
+
+void MControl::MousePress(QMouseEvent*) {}
+void MControl::MouseRelease(QMouseEvent*) {}
+void MControl::MouseMove(QMouseEvent*) {}
+void MControl::MouseDoubleClick(QMouseEvent* e) {
+    MousePress(e);
+}
+void MControl::Wheel(QWheelEvent* e) {
+    e->ignore();
+}
+void MControl::ContextMenu(QContextMenuEvent* e) {
+    e->ignore();
+}
+
+void MControl::Enter() {
+    m_hover = true;
+    if (m_widget)
+        m_widget->update();
+}
+
+void MControl::Leave() {
+    m_hover = false;
+    m_pressed = false;
+    if (m_widget)
+        m_widget->update();
+}
+
+PaintState MControl::CurrentState() const {
+    if (!IsEnabled())
+        return PaintState::Disabled;
+    if (m_pressed)
+        return PaintState::Pressed;
+    if (m_hover)
+        return PaintState::Hover;
+    return PaintState::Normal;
+}
+
+// ---------------------------------------------------------------- drawing
+
+bool MControl::DrawSkin(QPainter& p, const QRect& dest, const std::string& image, int states, int index) {
+    QImage img = ImageCache::Get(image);
+    if (img.isNull() || dest.isEmpty())
+        return false;
+    states = std::max(1, states);
+    index = std::clamp(index, 0, states - 1);
+    int w = img.width() / states;
+    if (w <= 0)
+        return false;
+    p.drawImage(dest, img, QRect(index * w, 0, w, img.height()));
+    return true;
+}
+
+void MControl::DrawFlat(QPainter& p, const QRect& r, PaintState state, bool accent, bool checked) {
+    QColor fill(0x24, 0x28, 0x30), line(0x3A, 0x40, 0x4C);
+    QColor sel = FromArgb(Manager::m_select_color.load());
+    if (accent || checked) {
+        fill = checked ? sel.darker(230) : QColor(0x2A, 0x30, 0x3A);
+        line = sel.darker(checked ? 110 : 160);
+    }
+    switch (state) {
+    case PaintState::Hover:
+        fill = fill.lighter(125);
+        line = sel;
+        break;
+    case PaintState::Pressed:
+        fill = fill.darker(130);
+        line = sel;
+        break;
+    case PaintState::Disabled:
+        fill = QColor(0x1C, 0x1E, 0x23);
+        line = QColor(0x2A, 0x2D, 0x33);
+        break;
+    default:
+        break;
+    }
+    p.save();
+    p.setPen(QPen(line, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.restore();
+}
+
+QFont MControl::MakeQFont() const {
+    MFont f = GetFont();
+    return Manager::MakeFont(f.name, f.size, f.bold, f.underline);
+}
+
+void MControl::DrawTitle(QPainter& p, const QRect& r, const std::string& text) const {
+    if (text.empty())
+        return;
+    UINT align = GetTextAlign();
+    int flags = 0;
+    flags |= (align & DT_CENTER) ? Qt::AlignHCenter : (align & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    flags |= (align & DT_VCENTER) ? Qt::AlignVCenter : (align & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    if (align & DT_WORDBREAK || text.find('\n') != std::string::npos)
+        flags |= Qt::TextWordWrap;
+    QColor color = FromArgb(GetTextColor());
+    if (!IsEnabled())
+        color = color.darker(180);
+    p.save();
+    p.setFont(MakeQFont());
+    p.setPen(color);
+    p.drawText(r, flags, QString::fromUtf8(text.c_str()));
+    p.restore();
+}
+
+void MControl::Paint(QPainter& p, const QRect& r) {
+    ARGB bk = GetBkColor();
+    if (bk >> 24)
+        p.fillRect(r, FromArgb(bk));
+    std::string skin = GetSkin();
+    DrawSkin(p, r, skin, GetSkinStates(), 0);
+    DrawTitle(p, r, GetTitle());
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+
+struct ClassRegistry {
+    std::mutex mutex;
+    std::map<std::string, ControlFactory> factories;
+};
+
+ClassRegistry& Classes() {
+    static ClassRegistry r;
+    return r;
+}
+
+} // namespace
+
+void RegisterBuiltinControls(std::map<std::string, ControlFactory>& table); // Controls.cpp
+
+static void EnsureBuiltins(ClassRegistry& r) {
+    if (r.factories.empty())
+        RegisterBuiltinControls(r.factories);
+}
+
+void RegisterControlClass(const std::string& className, ControlFactory factory) {
+    auto& r = Classes();
+    std::lock_guard lock(r.mutex);
+    EnsureBuiltins(r);
+    r.factories[className] = std::move(factory);
+}
+
+std::unique_ptr<MControl> MakeControl(const std::string& className) {
+    ControlFactory f;
+    {
+        auto& r = Classes();
+        std::lock_guard lock(r.mutex);
+        EnsureBuiltins(r);
+        auto it = r.factories.find(className);
+        if (it == r.factories.end())
+            return nullptr;
+        f = it->second;
+    }
+    return f();
+}
+
+std::vector<std::string> ControlClassNames() {
+    auto& r = Classes();
+    std::lock_guard lock(r.mutex);
+    EnsureBuiltins(r);
+    std::vector<std::string> names;
+    for (const auto& [name, f] : r.factories)
+        names.push_back(name);
+    return names;
+}
+
+} // namespace DUI

@@ -1,0 +1,27 @@
+// The text field inside edit-like controls (internal to the skin library).
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+namespace DUI {
+
+class EditField : public QLineEdit {
+public:
+    explicit EditField(QWidget* parent);
+    std::function<void()> onFocusIn;
+    std::function<void()> onFocusOut;
+    // Paints the control's face behind the text.
+    std::function<void(QPainter&, const QRect&)> onPaintBackground;
+    // Makes the field look like part of the skin: no frame, no base fill.
+    void SetTextColor(const QColor& color);
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+};
+
+} // namespace DUI

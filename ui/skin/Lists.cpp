@@ -1,0 +1,663 @@
+// Item lists: the base, combo boxes, list boxes, the report-rate selector,
+// the tab strip and the page container.
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "ui/skin/Controls.h"
+#include "ui/skin/EditField.h"
+
+namespace DUI {
+
+namespace {
+
+QColor Accent() {
+    return FromArgb(Manager::m_select_color.load());
+}
+
+void PaintScrollBar(QPainter& p, const QRect& r, int top, int visible, int count) {
+    if (count <= visible || count <= 0)
+        return;
+    int track = r.height() - 4;
+    int h = std::max(16, track * visible / count);
+    int y = r.top() + 2 + (track - h) * top / std::max(1, count - visible);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x4A, 0x50, 0x5C));
+    p.drawRoundedRect(QRectF(r.right() - 5, y, 3, h), 1.5, 1.5);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ base
+
+int MListBase::AddItem(const std::string& text, std::intptr_t data) {
+    int index;
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.push_back({text, data, true});
+        ++m_itemsRevision;
+        index = int(m_items.size()) - 1;
+        ItemsChanged();
+    }
+    Changed();
+    return index;
+}
+
+int MListBase::InsertItem(int index, const std::string& text, std::intptr_t data) {
+    {
+        std::lock_guard lock(m_mutex);
+        index = std::clamp(index, 0, int(m_items.size()));
+        m_items.insert(m_items.begin() + index, {text, data, true});
+        if (m_cursel >= index)
+            ++m_cursel;
+        ++m_itemsRevision;
+        ItemsChanged();
+    }
+    Changed();
+    return index;
+}
+
+bool MListBase::DeleteItem(int index) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (index < 0 || index >= int(m_items.size()))
+            return false;
+        m_items.erase(m_items.begin() + index);
+        if (m_cursel == index)
+            m_cursel = -1;
+        else if (m_cursel > index)
+            --m_cursel;
+        ++m_itemsRevision;
+        ItemsChanged();
+    }
+    Changed();
+    return true;
+}
+
+void MListBase::DeleteAllItems() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.clear();
+        m_cursel = -1;
+        ++m_itemsRevision;
+        ItemsChanged();
+    }
+    Changed();
+}
+
+int MListBase::GetCount() const {
+    std::lock_guard lock(m_mutex);
+    return int(m_items.size());
+}
+
+std::string MListBase::GetItemText(int index) const {
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && index < int(m_items.size()) ? m_items[index].text : std::string();
+}
+
+bool MListBase::SetItemText(int index, const std::string& text) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (index < 0 || index >= int(m_items.size()))
+            return false;
+        m_items[index].text = text;
+        ++m_itemsRevision;
+    }
+    Changed();
+    return true;
+}
+
+std::intptr_t MListBase::GetItemData(int index) const {
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && index < int(m_items.size()) ? m_items[index].data : 0;
+}
+
+bool MListBase::SetItemData(int index, std::intptr_t data) {
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || index >= int(m_items.size()))
+        return false;
+    m_items[index].data = data;
+    return true;
+}
+
+int MListBase::FindItemData(std::intptr_t data) const {
+    std::lock_guard lock(m_mutex);
+    for (int i = 0; i < int(m_items.size()); ++i)
+        if (m_items[i].data == data)
+            return i;
+    return -1;
+}
+
+int MListBase::GetCurSel() const {
+    std::lock_guard lock(m_mutex);
+    return m_cursel;
+}
+
+void MListBase::SetCurSel(int index) {
+    {
+        std::lock_guard lock(m_mutex);
+        int sel = index >= 0 && index < int(m_items.size()) ? index : -1;
+        if (sel == m_cursel)
+            return;
+        m_cursel = sel;
+    }
+    Changed();
+}
+
+bool MListBase::SelectItemData(std::intptr_t data) {
+    int index = FindItemData(data);
+    if (index < 0)
+        return false;
+    SetCurSel(index);
+    return true;
+}
+
+std::vector<MListItem> MListBase::GetItems() const {
+    std::lock_guard lock(m_mutex);
+    return m_items;
+}
+
+// -------------------------------------------------------------- combo box
+
+class ComboField : public QComboBox {
+public:
+    ComboField(MComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) {
+        setView(new QListView);
+        setMaxVisibleItems(12);
+        view()->setStyleSheet("QListView { background: #1E2128; color: #DCDFE4; border: 1px solid #3A404C; "
+                              "outline: 0; } QListView::item { min-height: 24px; padding-left: 6px; } "
+                              "QListView::item:selected { background: #2E6F8A; }");
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        m_owner->Paint(p, rect());
+    }
+    void enterEvent(QEnterEvent* e) override {
+        QComboBox::enterEvent(e);
+        m_owner->Enter();
+    }
+    void leaveEvent(QEvent* e) override {
+        QComboBox::leaveEvent(e);
+        m_owner->Leave();
+    }
+
+private:
+    MComboBox* m_owner;
+};
+
+MComboBox::MComboBox() {
+    m_skinStates = 4;
+}
+
+QComboBox* MComboBox::GetComboBox() const {
+    return m_combo;
+}
+
+QWidget* MComboBox::MakeWidget(QWidget* parent) {
+    auto* box = new ComboField(this, parent);
+    m_combo = box;
+    QObject::connect(box, &QComboBox::activated, [this](int index) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (index < 0 || index >= int(m_items.size()))
+                return;
+            m_cursel = index;
+        }
+        if (GetWidget())
+            GetWidget()->update();
+        Notify(NOTIFY_CLICK, WPARAM(index));
+    });
+    return box;
+}
+
+void MComboBox::SyncWidget() {
+    MControl::SyncWidget();
+    if (!m_combo)
+        return;
+    std::vector<MListItem> items;
+    int sel, revision;
+    {
+        std::lock_guard lock(m_mutex);
+        revision = m_itemsRevision;
+        if (revision != m_shownRevision)
+            items = m_items;
+        sel = m_cursel;
+    }
+    QSignalBlocker block(m_combo);
+    if (revision != m_shownRevision) {
+        m_combo->clear();
+        for (const auto& it : items)
+            m_combo->addItem(QString::fromUtf8(it.text.c_str()));
+        m_shownRevision = revision;
+    }
+    QFont font = MakeQFont();
+    if (m_combo->font() != font) {
+        m_combo->setFont(font);
+        m_combo->view()->setFont(font);
+    }
+    if (m_combo->currentIndex() != sel)
+        m_combo->setCurrentIndex(sel);
+}
+
+void MComboBox::Paint(QPainter& p, const QRect& r) {
+    PaintState st = CurrentState();
+    if (!DrawSkin(p, r, GetSkin(), GetSkinStates(), int(st))) {
+        DrawFlat(p, r, st, false, GetCheck());
+        // The drop-down arrow.
+        QPointF c(r.right() - 14, r.center().y() + 1);
+        p.setPen(QPen(st == PaintState::Disabled ? QColor(0x50, 0x55, 0x5E) : QColor(0xB8, 0xBE, 0xC8), 1.6,
+                      Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
+        p.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
+    } else if (GetCheck()) {
+        p.setPen(QPen(Accent(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
+    }
+    int sel = GetCurSel();
+    DrawTitle(p, r.adjusted(8, 0, -26, 0), sel >= 0 ? GetItemText(sel) : GetTitle());
+}
+
+// --------------------------------------------------------------- list box
+
+DListBox::DListBox() {
+    m_align = DT_LEFT | DT_VCENTER;
+}
+
+void DListBox::SetEditable(bool editable) {
+    std::lock_guard lock(m_mutex);
+    m_editable = editable;
+}
+
+void DListBox::SetItemHeight(int height) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_itemHeight = std::max(8, height);
+    }
+    Changed();
+}
+
+int DListBox::GetItemHeight() const {
+    std::lock_guard lock(m_mutex);
+    return m_itemHeight;
+}
+
+int DListBox::GetTopIndex() const {
+    std::lock_guard lock(m_mutex);
+    return m_top;
+}
+
+void DListBox::SetTopIndex(int index) {
+    {
+        std::lock_guard lock(m_mutex);
+        int visible = std::max(1, m_rect.Height() / m_itemHeight);
+        m_top = std::clamp(index, 0, std::max(0, int(m_items.size()) - visible));
+    }
+    Changed();
+}
+
+int DListBox::ItemAt(int y) const {
+    std::lock_guard lock(m_mutex);
+    if (y < 0)
+        return -1;
+    int index = m_top + y / m_itemHeight;
+    return index < int(m_items.size()) ? index : -1;
+}
+
+void DListBox::MousePress(QMouseEvent* e) {
+    int index = ItemAt(int(e->position().y()));
+    if (e->button() == Qt::LeftButton && index >= 0) {
+        SetCurSel(index);
+        Notify(NOTIFY_CLICK, WPARAM(index));
+    }
+}
+
+void DListBox::MouseDoubleClick(QMouseEvent* e) {
+    int index = ItemAt(int(e->position().y()));
+    bool editable;
+    {
+        std::lock_guard lock(m_mutex);
+        editable = m_editable;
+    }
+    if (e->button() == Qt::LeftButton && index >= 0 && editable)
+        EditItem(index);
+}
+
+void DListBox::ContextMenu(QContextMenuEvent* e) {
+    int index = ItemAt(e->pos().y());
+    if (index >= 0)
+        SetCurSel(index);
+    Notify(NOTIFY_RCLICK, WPARAM(index), LPARAM(e->globalPos().x()) | (LPARAM(e->globalPos().y()) << 16));
+}
+
+void DListBox::Wheel(QWheelEvent* e) {
+    int steps = e->angleDelta().y() / 120;
+    if (steps != 0)
+        SetTopIndex(GetTopIndex() - steps);
+}
+
+void DListBox::EditItem(int index) {
+    if (!GetWidget() || index < 0 || index >= GetCount())
+        return;
+    FinishEdit(true);
+    auto* editor = new EditField(GetWidget());
+    m_editor = editor;
+    m_editIndex = index;
+    int h = GetItemHeight();
+    editor->setGeometry(2, (index - GetTopIndex()) * h + 2, GetWidget()->width() - 4, h - 4);
+    editor->setFont(MakeQFont());
+    editor->SetTextColor(Qt::white);
+    editor->onPaintBackground = [](QPainter& p, const QRect& r) {
+        p.setPen(QPen(Accent(), 1));
+        p.setBrush(QColor(0x1E, 0x21, 0x28));
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    };
+    editor->setText(QString::fromUtf8(GetItemText(index).c_str()));
+    editor->selectAll();
+    editor->onFocusOut = [this] { FinishEdit(true); };
+    editor->show();
+    editor->setFocus();
+}
+
+void DListBox::FinishEdit(bool commit) {
+    if (!m_editor)
+        return;
+    QLineEdit* editor = m_editor;
+    int index = m_editIndex;
+    m_editor = nullptr;
+    m_editIndex = -1;
+    static_cast<EditField*>(editor)->onFocusOut = nullptr;
+    std::string text = editor->text().toStdString();
+    editor->hide();
+    editor->deleteLater();
+    if (commit && index >= 0 && text != GetItemText(index)) {
+        SetItemText(index, text);
+        Notify(NOTIFY_KILLFOCUS, WPARAM(index));
+    }
+}
+
+void DListBox::Paint(QPainter& p, const QRect& r) {
+    ARGB bk = GetBkColor();
+    if (bk >> 24)
+        p.fillRect(r, FromArgb(bk));
+    std::vector<MListItem> items = GetItems();
+    int sel = GetCurSel(), top = GetTopIndex(), h = GetItemHeight();
+    std::string skin = GetSkin();
+    int states = GetSkinStates();
+    int visible = std::max(1, r.height() / h);
+    for (int i = top; i < int(items.size()) && i < top + visible + 1; ++i) {
+        QRect row(r.left(), r.top() + (i - top) * h, r.width(), h);
+        bool selected = i == sel;
+        if (!DrawSkin(p, row.adjusted(2, 1, -2, -1), skin, states, selected && states > 1 ? 2 : 0)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(selected ? Accent().darker(250) : QColor(0x1E, 0x21, 0x28));
+            p.drawRoundedRect(QRectF(row.adjusted(2, 1, -2, -1)), 3, 3);
+            if (selected) {
+                p.setBrush(Accent());
+                p.drawRect(QRectF(row.left() + 2, row.top() + 4, 3, h - 8));
+            }
+        }
+        DrawTitle(p, row.adjusted(12, 0, -8, 0), items[i].text);
+    }
+    PaintScrollBar(p, r, top, visible, int(items.size()));
+}
+
+MacroList::MacroList() {
+    m_editable = true;
+}
+
+void MacroList::SetEditImage(const std::string& image) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_editImage = image;
+    }
+    Changed();
+}
+
+void MacroList::Paint(QPainter& p, const QRect& r) {
+    DListBox::Paint(p, r);
+    int sel = GetCurSel(), top = GetTopIndex(), h = GetItemHeight();
+    std::string image;
+    {
+        std::lock_guard lock(m_mutex);
+        image = m_editImage;
+    }
+    if (sel < top || sel < 0)
+        return;
+    // A pencil mark on the selected row tells that it can be renamed.
+    QRect mark(r.right() - h + 4, r.top() + (sel - top) * h + 6, h - 12, h - 12);
+    if (!DrawSkin(p, mark, image, 1, 0)) {
+        p.setPen(QPen(QColor(0xB8, 0xBE, 0xC8), 1.4));
+        p.drawLine(mark.bottomLeft() + QPoint(3, -3), mark.topRight() + QPoint(-3, 3));
+    }
+}
+
+// ------------------------------------------------------------- report rate
+
+int ReporteCtrl::AddItem(const std::string& text, int key, COLORREF color) {
+    int index = MListBase::AddItem(text, key);
+    std::lock_guard lock(m_mutex);
+    if (index < int(m_colors.size()))
+        m_colors[index] = color;
+    return index;
+}
+
+void ReporteCtrl::ItemsChanged() {
+    m_colors.resize(m_items.size(), RGB(0x2E, 0xC8, 0xF0));
+}
+
+int ReporteCtrl::GetSelectKey() const {
+    std::lock_guard lock(m_mutex);
+    return m_cursel >= 0 ? int(m_items[m_cursel].data) : -1;
+}
+
+bool ReporteCtrl::SelectKey(int key) {
+    return SelectItemData(key);
+}
+
+COLORREF ReporteCtrl::GetItemColor(int index) const {
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && index < int(m_colors.size()) ? m_colors[index] : 0;
+}
+
+void ReporteCtrl::MousePress(QMouseEvent* e) {
+    int n = GetCount();
+    if (e->button() != Qt::LeftButton || n == 0 || !GetWidget() || !IsEnabled())
+        return;
+    int index = int(e->position().x()) * n / std::max(1, GetWidget()->width());
+    if (index < 0 || index >= n)
+        return;
+    SetCurSel(index);
+    Notify(NOTIFY_CLICK, WPARAM(index));
+}
+
+void ReporteCtrl::Paint(QPainter& p, const QRect& r) {
+    std::vector<MListItem> items = GetItems();
+    int sel = GetCurSel();
+    int n = int(items.size());
+    if (n == 0)
+        return;
+    int w = r.width() / n;
+    for (int i = 0; i < n; ++i) {
+        QRect cell(r.left() + i * w, r.top(), i == n - 1 ? r.width() - i * w : w, r.height());
+        QRectF box = QRectF(cell).adjusted(3, 3, -3, -3);
+        bool selected = i == sel;
+        QColor c = FromColorRef(GetItemColor(i));
+        p.setPen(QPen(selected ? c : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));
+        p.setBrush(selected ? c.darker(300) : QColor(0x1E, 0x21, 0x28));
+        p.drawRoundedRect(box, 5, 5);
+        p.setFont(MakeQFont());
+        p.setPen(selected ? QColor(Qt::white) : FromArgb(GetTextColor()));
+        p.drawText(box, Qt::AlignCenter, QString::fromUtf8(items[i].text.c_str()));
+    }
+}
+
+// ---------------------------------------------------------------- tab strip
+
+int MTabCtrl::AddItem(const std::string& text, const std::string& icon, MControl* page, int tabId) {
+    int index = MListBase::AddItem(text, tabId);
+    {
+        std::lock_guard lock(m_mutex);
+        if (index < int(m_extra.size()))
+            m_extra[index] = {icon, page, tabId};
+    }
+    // A new page stays hidden until its item is selected.
+    if (page && GetCurSel() != index)
+        page->SetVisible(false);
+    return index;
+}
+
+void MTabCtrl::ItemsChanged() {
+    m_extra.resize(m_items.size());
+}
+
+void MTabCtrl::SetItemVisible(int index, bool visible) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (index < 0 || index >= int(m_items.size()))
+            return;
+        m_items[index].visible = visible;
+    }
+    Changed();
+}
+
+bool MTabCtrl::IsItemVisible(int index) const {
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && index < int(m_items.size()) && m_items[index].visible;
+}
+
+void MTabCtrl::SetItemSize(int width, int height) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_itemWidth = width;
+        m_itemHeight = std::max(1, height);
+    }
+    Changed();
+}
+
+void MTabCtrl::SetItemBkImage(const std::string& image) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_itemBk = image;
+    }
+    Changed();
+}
+
+std::string MTabCtrl::GetItemIcon(int index) const {
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && index < int(m_extra.size()) ? m_extra[index].icon : std::string();
+}
+
+int MTabCtrl::GetItemTabId(int index) const {
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && index < int(m_extra.size()) ? m_extra[index].tabId : 0;
+}
+
+MControl* MTabCtrl::GetItemPage(int index) const {
+    std::lock_guard lock(m_mutex);
+    return index >= 0 && index < int(m_extra.size()) ? m_extra[index].page : nullptr;
+}
+
+void MTabCtrl::SelectItem(int index) {
+    SetCurSel(index);
+    std::vector<Extra> extra;
+    int sel;
+    {
+        std::lock_guard lock(m_mutex);
+        extra = m_extra;
+        sel = m_cursel;
+    }
+    for (int i = 0; i < int(extra.size()); ++i)
+        if (extra[i].page)
+            extra[i].page->SetVisible(i == sel);
+}
+
+int MTabCtrl::ItemAt(MPoint p) const {
+    std::lock_guard lock(m_mutex);
+    // Hidden items take no room: the rest move up.
+    int y = 0;
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        if (!m_items[i].visible)
+            continue;
+        if (p.y >= y && p.y < y + m_itemHeight)
+            return i;
+        y += m_itemHeight;
+    }
+    return -1;
+}
+
+void MTabCtrl::MousePress(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !IsEnabled())
+        return;
+    int index = ItemAt({int(e->position().x()), int(e->position().y())});
+    if (index < 0)
+        return;
+    SelectItem(index);
+    Notify(NOTIFY_CLICK, WPARAM(index));
+}
+
+void MTabCtrl::Paint(QPainter& p, const QRect& r) {
+    std::vector<MListItem> items = GetItems();
+    std::vector<Extra> extra;
+    int sel, ih;
+    std::string bk;
+    {
+        std::lock_guard lock(m_mutex);
+        extra = m_extra;
+        sel = m_cursel;
+        ih = m_itemHeight;
+        bk = m_itemBk;
+    }
+    int y = r.top();
+    for (int i = 0; i < int(items.size()); ++i) {
+        if (!items[i].visible)
+            continue;
+        QRect cell(r.left(), y, r.width(), ih);
+        y += ih;
+        bool selected = i == sel;
+        if (!DrawSkin(p, cell, bk, 1, 0) || selected) {
+            if (selected) {
+                QLinearGradient g(cell.topLeft(), cell.topRight());
+                g.setColorAt(0, Accent().darker(260));
+                g.setColorAt(1, QColor(0x1A, 0x1D, 0x23));
+                p.fillRect(cell, g);
+                p.fillRect(QRect(cell.left(), cell.top() + 8, 3, ih - 16), Accent());
+            }
+        }
+        QImage icon = ImageCache::Get(i < int(extra.size()) ? extra[i].icon : std::string());
+        int textLeft = cell.left() + 24;
+        if (!icon.isNull()) {
+            int s = std::min({icon.height(), ih - 20, 32});
+            QRect ir(cell.left() + 22, cell.top() + (ih - s) / 2, s, s);
+            p.drawImage(ir, icon);
+            textLeft = ir.right() + 14;
+        }
+        p.setFont(MakeQFont());
+        p.setPen(selected ? QColor(Qt::white) : FromArgb(GetTextColor()));
+        p.drawText(QRect(textLeft, cell.top(), cell.right() - textLeft, ih), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromUtf8(items[i].text.c_str()));
+    }
+}
+
+// ----------------------------------------------------------- page container
+
+MControl* MTabLayout::CreateControl(const std::string& className, int id, const MRect& rect,
+                                    const std::string& title, int flag1, int flag2) {
+    return GetWindow() ? GetWindow()->CreateControl(className, id, rect, title, flag1, flag2, this) : nullptr;
+}
+
+void MTabLayout::Paint(QPainter& p, const QRect& r) {
+    ARGB bk = GetBkColor();
+    if (bk >> 24)
+        p.fillRect(r, FromArgb(bk));
+    DrawSkin(p, r, GetSkin(), GetSkinStates(), 0);
+}
+
+} // namespace DUI

@@ -1,0 +1,224 @@
+#include "ui/skin/Manager.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QMetaObject>
+#include <QThread>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "platform/Paths.h"
+
+namespace DUI {
+
+namespace {
+
+struct Globals {
+    std::mutex mutex;
+    void* instance = nullptr;
+    std::string caption = "Korvanel Mouse Center";
+    std::string theme = "default/";
+    std::string fonts[2] = {"Open Sans Semibold", "Open Sans Semibold"};
+    korvanel::Clock* clock = nullptr;
+};
+
+Globals& G() {
+    static Globals g;
+    return g;
+}
+
+// The face that carries Chinese glyphs; also what "黑体" (a Windows face
+// name the description files use) stands for here.
+constexpr const char* kCjkFace = "WenQuanYi Micro Hei";
+
+bool IsCjkFaceName(const std::string& name) {
+    return name == "黑体" || name == "SimHei" || name == "微软雅黑" || name == "Microsoft YaHei" ||
+           name == "宋体" || name == "SimSun";
+}
+
+} // namespace
+
+void Manager::SetInstance(void* instance) {
+    std::lock_guard lock(G().mutex);
+    G().instance = instance;
+}
+
+void* Manager::GetInstance() {
+    std::lock_guard lock(G().mutex);
+    return G().instance;
+}
+
+void Manager::SetDeviceName(const std::string& caption) {
+    std::lock_guard lock(G().mutex);
+    G().caption = caption;
+}
+
+std::string Manager::GetDeviceName() {
+    std::lock_guard lock(G().mutex);
+    return G().caption;
+}
+
+std::string Manager::GetTheme() {
+    std::lock_guard lock(G().mutex);
+    return G().theme;
+}
+
+void Manager::SetTheme(const std::string& theme) {
+    {
+        std::lock_guard lock(G().mutex);
+        G().theme = theme.empty() || theme.back() == '/' || theme.back() == '\\' ? theme : theme + "/";
+    }
+    ImageCache::Clear();
+}
+
+std::string Manager::GetSkinFolder() {
+    if (const char* dir = std::getenv("KORVANEL_SKIN_DIR"); dir && *dir) {
+        std::string d = dir;
+        return d.back() == '/' ? d : d + "/";
+    }
+    return korvanel::ProgramFolder() + "skins/" + korvanel::NativeSeparators(GetTheme());
+}
+
+void Manager::SetFontName(const std::string& name) {
+    std::lock_guard lock(G().mutex);
+    G().fonts[0] = G().fonts[1] = name;
+}
+
+void Manager::SetFontName(int index, const std::string& name) {
+    std::lock_guard lock(G().mutex);
+    G().fonts[index == 1 ? 1 : 0] = name;
+}
+
+std::string Manager::GetFontName(int index) {
+    std::lock_guard lock(G().mutex);
+    return G().fonts[index == 1 ? 1 : 0];
+}
+
+QFont Manager::MakeFont(const std::string& name, int pixelSize, bool bold, bool underline) {
+    std::string face = name.empty() ? GetFontName(0) : name;
+    QFont font;
+    QStringList families;
+    if (IsCjkFaceName(face)) {
+        families << QString::fromUtf8(kCjkFace) << QString::fromUtf8(GetFontName(0).c_str());
+    } else if (face == "Open Sans Semibold") {
+        // fontconfig lists the semibold cut as a style of "Open Sans".
+        families << "Open Sans Semibold"
+                 << "Open Sans" << QString::fromUtf8(kCjkFace);
+        font.setWeight(QFont::DemiBold);
+    } else {
+        families << QString::fromUtf8(face.c_str()) << QString::fromUtf8(kCjkFace);
+    }
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize > 0 ? pixelSize : 12);
+    if (bold)
+        font.setWeight(QFont::Bold);
+    font.setUnderline(underline);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void Manager::SetClock(korvanel::Clock* clock) {
+    std::lock_guard lock(G().mutex);
+    G().clock = clock;
+}
+
+korvanel::Clock& Manager::GetClock() {
+    std::lock_guard lock(G().mutex);
+    return G().clock ? *G().clock : korvanel::SystemClock();
+}
+
+bool Manager::IsGuiThread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void Manager::RunOnGui(std::function<void()> fn, std::shared_ptr<const bool> alive) {
+    if (IsGuiThread()) {
+        fn();
+        return;
+    }
+    QObject* app = QCoreApplication::instance();
+    if (!app)
+        return; // no application yet: nothing can be shown anyway
+    QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn), alive = std::move(alive)] {
+            if (!alive || *alive)
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct ImageStore {
+    std::mutex mutex;
+    std::map<std::string, QImage> images;
+};
+
+ImageStore& Images() {
+    static ImageStore s;
+    return s;
+}
+
+} // namespace
+
+QImage ImageCache::Get(const std::string& name) {
+    if (name.empty())
+        return {};
+    return GetPath(Manager::GetSkinFolder() + name);
+}
+
+QImage ImageCache::GetPath(const std::string& fullPath) {
+    if (fullPath.empty())
+        return {};
+    std::string path = korvanel::NativeSeparators(fullPath);
+    auto& store = Images();
+    {
+        std::lock_guard lock(store.mutex);
+        if (auto it = store.images.find(path); it != store.images.end())
+            return it->second;
+    }
+    // Read outside the lock; two threads loading the same file both get a
+    // valid image and one of them is kept.
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    QImage image = reader.read();
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::lock_guard lock(store.mutex);
+    return store.images.emplace(path, image).first->second;
+}
+
+MSize ImageCache::SizeOf(const std::string& name) {
+    QImage image = Get(name);
+    return image.isNull() ? MSize{} : MSize{image.width(), image.height()};
+}
+
+void ImageCache::Clear() {
+    std::lock_guard lock(Images().mutex);
+    Images().images.clear();
+}
+
+HICON MRender::LoadIconFromFile(const std::string& path) {
+    QString file = QString::fromUtf8(korvanel::NativeSeparators(path).c_str());
+    QImageReader reader(file);
+    if (!reader.canRead())
+        return nullptr;
+    QIcon icon;
+    // An .ico may hold several sizes; take them all.
+    do {
+        QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    } while (reader.jumpToNextImage());
+    if (icon.isNull())
+        return nullptr;
+    return std::make_shared<const QIcon>(icon);
+}
+
+} // namespace DUI

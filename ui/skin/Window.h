@@ -1,0 +1,233 @@
+// Windows of the skin library. A window is a frameless top-level Qt widget
+// driven through the operations and virtual handlers the program's dialogs
+// are written against. Everything that touches the widget runs on the GUI
+// thread; the operations other threads may call (ShowWindow, MoveWindow,
+// SetWindowPos, timers, DoOK/DoCancel, InvalidateRect, messages) queue
+// themselves there.
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ui/skin/Defs.h"
+#include "ui/skin/Manager.h"
+
+class QEventLoop;
+
+namespace DUI {
+
+class MControl;
+class MWindow;
+
+// The second base of a dialog: the receiver of control notifications.
+class MObject {
+public:
+    virtual ~MObject() = default;
+};
+
+// Background of a window: two colours (fill and frame line, 0x00BBGGRR) or
+// an image drawn in one of the background modes.
+class PaintManager {
+public:
+    void SetBackColor(COLORREF fill, COLORREF frame);
+    bool HasBackColor() const;
+    COLORREF GetBackColor(int index) const;
+
+private:
+    friend class MWindow;
+    mutable std::mutex m_mutex;
+    bool m_hasColor = false;
+    COLORREF m_colors[2] = {0, 0};
+};
+
+// Delivers a message to OnWindowMessage on the GUI thread. PostMessage never
+// blocks and keeps the order of the posts made by one thread; SendMessage
+// waits for the result (from another thread it blocks until the GUI thread
+// has handled it). Unknown or destroyed windows give false / 0.
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// First live top-level window whose class name and title match; an empty
+// argument matches any.
+HWND FindWindow(const std::string& className, const std::string& title);
+MWindow* FromHandle(HWND hwnd);
+bool IsWindow(HWND hwnd);
+// The work area of the primary screen, in screen coordinates.
+MRect GetWorkArea();
+
+class MWindow {
+public:
+    MWindow();
+    virtual ~MWindow();
+    MWindow(const MWindow&) = delete;
+    MWindow& operator=(const MWindow&) = delete;
+
+    // ---- virtual operations, in the order the program's dialogs know them
+    virtual std::string GetWindowClassName() const { return "MWindow"; }
+    virtual std::string GetSuperClassName() const { return ""; }
+    virtual void ShowWindow(int cmd);
+    virtual LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool PreTranslateMessage(UINT /*msg*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return false; }
+    virtual int OnInitDialog() { return 1; }
+    virtual void OnDestroyMessage() {}
+    virtual MPoint GetAirBladderPoint() const { return {}; }
+    virtual void OnMinimize();
+    virtual void OnMaximize();
+    virtual void InitUI(const MRect& /*client*/) {}
+    virtual void UISize(const MRect& /*client*/) {}
+    virtual LRESULT OnMessage(int /*id*/, int /*code*/, WPARAM /*param*/, LPARAM /*extra*/) { return 0; }
+    virtual void OnUserCloseWindow() {}
+    virtual int OnCreate() { return 0; }
+    virtual void OnSize(int /*type*/, int /*cx*/, int /*cy*/) {}
+    virtual void OnMouseMove(MPoint) {}
+    virtual void OnLButtonDown(MPoint) {}
+    virtual void OnLButtonUp(MPoint) {}
+    virtual void OnLButtonDblClk(MPoint) {}
+    virtual void OnRButtonDown(MPoint) {}
+    virtual void OnRButtonUp(MPoint) {}
+    virtual void OnMouseWheel(int /*delta*/, MPoint) {}
+    virtual void OnMouseLeave() {}
+    virtual void OnKeyDown(int /*key*/) {}
+    virtual void OnKeyUp(int /*key*/) {}
+    virtual void OnChar(int /*ch*/) {}
+    virtual void OnNcHitTest(MPoint) {}
+    virtual void OnNcLButtonDown(MPoint) {}
+    virtual void OnGetMinMaxInfo(MSize& /*minSize*/, MSize& /*maxSize*/) {}
+    virtual bool OnNcActivate(bool /*active*/) { return true; }
+    virtual void OnWindowPosChanging(MRect& /*rect*/) {}
+    virtual void OnWindowPosChanged(const MRect& /*rect*/) {}
+    virtual void OnPaint() {}
+    virtual void OnTimer(UINT /*id*/) {}
+    virtual void OnNcPaint() {}
+    // The close operation: by default ends a modal run with 2 or destroys
+    // the window.
+    virtual void OnClose();
+    virtual void OnDestroy() {}
+    virtual void PostNcDestroy() {}
+
+    // ---- creation and life
+    // A frameless top-level window; `rect` in screen coordinates (0,0,w,h
+    // gives a window of that size). Calls OnCreate, InitUI(client rect),
+    // OnInitDialog. GUI thread only.
+    bool Create(HWND parent, const std::string& title, std::uint32_t style, std::uint32_t exStyle,
+                const MRect& rect);
+    void DestroyWindow();
+    HWND GetSafeHwnd() const { return m_hwnd; }
+    QWidget* GetWidget() const;
+    bool IsCreated() const;
+
+    // Shows the window (unless `show` is false) and runs a nested event loop
+    // until DoOK (1), DoCancel (2) or EndModal. GUI thread only.
+    int ShowModal(bool show = true);
+    void DoOK() { EndModal(1); }
+    void DoCancel() { EndModal(2); }
+    void EndModal(int result);
+    bool IsModalRunning() const;
+
+    // ---- geometry (screen coordinates unless named client)
+    MRect GetClientRect() const;
+    MRect GetWindowRect() const;
+    MPoint ClientToScreen(MPoint p) const;
+    void CenterWindow(HWND relativeTo = nullptr);
+    void MoveWindow(const MRect& rect, bool repaint = true);
+    void MoveWindow(int x, int y, int cx, int cy, bool repaint = true);
+    bool SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags);
+    bool IsWindowVisible() const;
+    bool IsTopmost() const;
+    bool IsMaximized() const;
+    bool IsMinimized() const;
+    std::string GetTitle() const;
+    void SetTitle(const std::string& title);
+
+    // ---- appearance
+    void InvalidateRect(const MRect* rect = nullptr);
+    void SetIcon(HICON icon, bool big = true);
+    HICON GetIcon() const;
+    PaintManager& GetPaintManager() { return m_PaintManager; }
+    // Background image of the theme and how it stretches: mode 0 stretches
+    // the whole image, mode 1 keeps `value` pixels of every corner.
+    bool LoadBKImage(const std::string& image);
+    void SetBackMode(int mode, int value);
+    void SetLayeredWindow(bool layered);
+
+    // ---- timers: OnTimer(id) every `ms` milliseconds, on the GUI thread
+    bool SetTimer(UINT id, UINT ms);
+    void KillTimer(UINT id);
+    // The animation timer: every `period` ms each control registered with
+    // AddMTimer gets OnMTimer; 0 stops it.
+    void SetMTimer(UINT period);
+    void AddMTimer(MControl* control);
+    void RemoveMTimer(MControl* control);
+
+    // ---- controls
+    // Creates a control of a registered class; `parent` (a container such
+    // as MTabLayout) shows and hides its children with itself. Rectangles
+    // are always client coordinates of the window. GUI thread only.
+    MControl* CreateControl(const std::string& className, int id, const MRect& rect, const std::string& title,
+                            int flag1 = 1, int flag2 = 1, MControl* parent = nullptr);
+    MControl* CreateArea(int id, const MRect& rect, MControl* parent = nullptr);
+    template <class T>
+    T* Create(int id, const MRect& rect, const std::string& title = "", MControl* parent = nullptr) {
+        return dynamic_cast<T*>(CreateControl(T::kClassName, id, rect, title, 1, 1, parent));
+    }
+    // The first control with this id (a passive control may share an id
+    // with another; ask by class then).
+    MControl* GetControl(int id) const;
+    MControl* GetControl(int id, const std::string& className) const;
+    std::vector<MControl*> GetControls() const;
+    void SetFocusControl(MControl* control);
+    MControl* GetFocusControl() const;
+
+    // Used by controls: a notification to OnMessage (GUI thread).
+    LRESULT NotifyControl(int id, int code, WPARAM param, LPARAM extra);
+    // Used by the message facility and the timer engine.
+    LRESULT DispatchWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void DispatchTimer(UINT id);
+
+protected:
+    PaintManager m_PaintManager;
+
+private:
+    friend class WindowWidget;
+    void ApplyShow(int cmd);
+    void HandleResize();
+    void PaintBackground(class QPainter& painter, const QRect& rect);
+    virtual QWidget* MakeWidget(QWidget* owner, std::uint32_t exStyle);
+
+    HWND m_hwnd = nullptr;
+    std::shared_ptr<bool> m_alive;
+    QWidget* m_widget = nullptr; // GUI thread only; cleared when Qt destroys it
+
+    mutable std::mutex m_mutex; // guards the state below
+    std::string m_title;
+    MRect m_rect; // window rectangle, screen coordinates
+    bool m_visible = false;
+    bool m_topmost = false;
+    bool m_maximized = false;
+    bool m_minimized = false;
+    HICON m_icon;
+    std::string m_bkImage;
+    int m_bkMode = 0;
+    int m_bkValue = 0;
+    bool m_layered = false;
+    std::vector<std::unique_ptr<MControl>> m_controls;
+    std::vector<MControl*> m_mtimerControls;
+    MControl* m_focus = nullptr;
+
+    QEventLoop* m_loop = nullptr; // GUI thread only
+    int m_modalResult = 0;
+    bool m_inInit = false;
+};
+
+// The base of the program's dialogs.
+class MDialog : public MWindow, public MObject {
+public:
+    MDialog() = default;
+    ~MDialog() override = default;
+};
+
+} // namespace DUI
