@@ -31,7 +31,12 @@ std::string StoredForm(std::string_view value) {
     bool needsQuotes =
         !value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
                            value.back() == '\t' || value.front() == '"' || value.front() == '\'');
-    return needsQuotes ? '"' + std::string(value) + '"' : std::string(value);
+    if (!needsQuotes)
+        return std::string(value);
+    std::string quoted(1, '"');
+    quoted.append(value);
+    quoted.push_back('"');
+    return quoted;
 }
 
 } // namespace
@@ -69,7 +74,10 @@ bool SettingsStore::CreateKey() {
     const std::string folder = ConfigHome() + ProductCaption();
     if (!CreateFolders(folder))
         return false;
-    return WriteFileAtomic(KeyPath(), "[" + std::string(kSection) + "]\n");
+    std::string header(1, '[');
+    header.append(kSection);
+    header.append("]\n");
+    return WriteFileAtomic(KeyPath(), header);
 }
 
 int SettingsStore::ReadValue(std::string_view name, bool create, int failedResult) {
