@@ -866,8 +866,9 @@ bool XmlDocument::Impl::Load(const std::string& path) {
         return fail(EFBIG);
     std::rewind(file.get());
     bytes.resize(static_cast<size_t>(size));
+    errno = 0;
     if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return fail(EIO);
+        return fail(errno ? errno : EIO);
     file.reset();
 
     flags &= ~(kFlagUtf8Bom | kFlagUtf16LeBom | kFlagUtf16BeBom);

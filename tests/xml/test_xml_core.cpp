@@ -112,6 +112,9 @@ TEST(XmlLoad, MissingAndEmptyFiles) {
     EXPECT_TRUE(doc.Text16().empty());
     EXPECT_FALSE(doc.FindElement("a"));
 
+    EXPECT_FALSE(doc.LoadFile(dir.File("")));  // a folder cannot be read as a file
+    EXPECT_NE(doc.GetResultLog().find("<file_error"), std::string::npos);
+
     EXPECT_FALSE(doc.LoadFile(dir.Write("empty.xml", "")));
     EXPECT_EQ(doc.GetResultLog().find("syntax"), std::string::npos);
     EXPECT_EQ(doc.GetResultLog().find("no_root_element"), std::string::npos);
