@@ -54,17 +54,13 @@ bool StartsElementName(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':' || c > u'z';
 }
 
-char16_t FoldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
 bool NamesEqual(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
     if (a.size() != b.size())
         return false;
     if (!ignoreCase)
         return a == b;
     for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (xmltext::FoldAscii(a[i]) != xmltext::FoldAscii(b[i]))
             return false;
     return true;
 }
@@ -367,7 +363,7 @@ std::u16string DeclaredEncoding(std::u16string_view t) {
                     attributeValue(node, u"content", content);
                     std::u16string lower;
                     for (char16_t c : content)
-                        lower.push_back(FoldAscii(c));
+                        lower.push_back(xmltext::FoldAscii(c));
                     size_t k = lower.find(u"charset");
                     if (k == std::u16string::npos)
                         return {};

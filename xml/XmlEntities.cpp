@@ -280,9 +280,7 @@ bool SameName(std::string_view entity, std::u16string_view name, bool foldCase) 
     if (entity.size() != name.size())
         return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        char16_t c = name[i];
-        if (foldCase && c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + 32);
+        const char16_t c = foldCase ? FoldAscii(name[i]) : name[i];
         if (c != static_cast<unsigned char>(entity[i]))
             return false;
     }

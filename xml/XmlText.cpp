@@ -449,10 +449,6 @@ bool NeverLossy(int cp) {
     }
 }
 
-char16_t LowerAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
 struct IconvCloser {
     void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
@@ -479,7 +475,7 @@ std::optional<int> CodePageOfEncoding(std::u16string_view name) {
             continue;
         bool same = true;
         for (size_t i = 0; i < name.size() && same; ++i)
-            same = LowerAscii(name[i]) == static_cast<unsigned char>(e.name[i]);
+            same = FoldAscii(name[i]) == static_cast<unsigned char>(e.name[i]);
         if (same)
             return e.codePage;
     }

@@ -39,6 +39,11 @@ bool EncodeText(int codePage, std::u16string_view text, std::string& out, bool& 
 // must be followed by enough bytes with the high bit set. Stops at a zero.
 bool LooksLikeUtf8(std::span<const uint8_t> bytes);
 
+// A-Z to a-z; names in documents compare without regard to ASCII case only.
+inline char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+
 // The code point of a named reference ("amp", "eacute"); 0 when unknown.
 // An exact name is preferred; otherwise the lower-cased name is looked up.
 char32_t EntityCodePoint(std::u16string_view name);
