@@ -268,11 +268,21 @@ TEST(LanguageFiles, ChineseFileIsUtf16AndMatchesItsSource) {
     EXPECT_EQ(built.Serialize(), source.Serialize()) << "run data/language/make-2052.py";
 }
 
-TEST(LanguageFiles, DefaultProfileWordsSurviveALanguageChange) {
-    // Profile names are stored as "<text 61> <n>" and recognised by these
-    // words later, so text 61 must be exactly one of them.
-    EXPECT_EQ(ReadLanguage("1033.lan").Get("LAN", "61"), "Profile");
-    EXPECT_EQ(ReadLanguage("2052.lan").Get("LAN", "61"), "配置");
+TEST(LanguageFiles, WordsOfStoredNamesSurviveALanguageChange) {
+    // Profile names are stored as "<text 61> <n>", new macros as
+    // "<text 351> <n>", copies end in text 31; the names are recognised by
+    // these exact words later and shown in the current language, so each
+    // language's text must be its recognised word.
+    struct Case {
+        const char* file;
+        int id;
+        const char* word;
+    } cases[] = {
+        {"1033.lan", 61, "Profile"}, {"2052.lan", 61, "配置"}, {"1033.lan", 351, "Custom"},
+        {"2052.lan", 351, "自定义"}, {"1033.lan", 31, "Copy"}, {"2052.lan", 31, "复制"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadLanguage(c.file).Get("LAN", std::to_string(c.id)), c.word) << c.file << " " << c.id;
 }
 
 TEST(LanguageFiles, ModelDescriptionsNameOnlyExistingTexts) {
