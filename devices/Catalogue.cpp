@@ -2,6 +2,7 @@
 
 #include "devices/SupportedModelSink.h"
 #include "platform/NumberText.h"
+#include "platform/Paths.h"
 #include "shell/Language.h"
 #include "xml/XmlDocument.h"
 
@@ -30,7 +31,7 @@ std::string DevicePictureFolder(const std::string& programFolder, const std::str
     std::string folder = programFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    return folder + "skins/" + theme + "device/";
+    return folder + "skins/" + NativeSeparators(theme) + "device/";
 }
 
 void DeviceCatalogue::Clear() {

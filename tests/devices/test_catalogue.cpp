@@ -263,4 +263,5 @@ TEST(Catalogue, LookupByTypeTakesTheFirstInFileOrderAndReloadRebuilds) {
 TEST(Catalogue, PictureFolderIsTheThemeFolderPlusDevice) {
     EXPECT_EQ(DevicePictureFolder("/opt/k/", "default/"), "/opt/k/skins/default/device/");
     EXPECT_EQ(DevicePictureFolder("/opt/k", "dark/"), "/opt/k/skins/dark/device/");
+    EXPECT_EQ(DevicePictureFolder("/opt/k/", "dark\\"), "/opt/k/skins/dark/device/");
 }
