@@ -6,16 +6,7 @@
 #include "link/Trace.h"
 #include "platform/HidApi.h"
 
-#if __has_include("sim/SocketClient.h")
 #include "sim/SocketClient.h"
-#define KORVANEL_HAVE_VIRTUAL_CLIENT 1
-
-// Weak until the socket client is part of every build, so the link library
-// links even where the virtual mouse's client is not compiled in.
-namespace korvanel::sim {
-__attribute__((weak)) std::unique_ptr<HidBackend> ConnectVirtualServer(const std::string& socketPath);
-}
-#endif
 
 namespace korvanel {
 
@@ -40,12 +31,8 @@ std::unique_ptr<HidBackend> CreateHidBackendFromEnvironment() {
         return std::make_unique<HidApiBackend>();
     if (choice.starts_with(kVirtualPrefix)) {
         const std::string socketPath(choice.substr(kVirtualPrefix.size()));
-#ifdef KORVANEL_HAVE_VIRTUAL_CLIENT
-        if (&sim::ConnectVirtualServer != nullptr) {
-            if (auto backend = sim::ConnectVirtualServer(socketPath))
-                return backend;
-        }
-#endif
+        if (auto backend = sim::ConnectVirtualServer(socketPath))
+            return backend;
         TraceLine(kTraceLevel, "KORVANEL_HID: no virtual device server at %s", socketPath.c_str());
         return std::make_unique<NoDevices>();
     }
