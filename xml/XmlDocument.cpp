@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/TextCodec.h"
@@ -468,7 +468,7 @@ struct XmlDocument::Impl {
     }
 
     void LogFileError(int err) {
-        std::string msg = std::strerror(err);
+        std::string msg = std::generic_category().message(err);
         const size_t eol = msg.find('\n');
         if (eol != std::string::npos)
             msg.resize(eol);
