@@ -60,7 +60,6 @@ void ReadWindowParts(XmlDocument& doc, ModelDescription& d) {
         }
     }
     if (doc.FindElement("mouse_info") && doc.EnterElement()) {
-        d.has_mouse_info = true;
         // light_info may stand anywhere among the defaults.
         if (doc.FindElement("light_info")) {
             d.default_light = DecimalAttribute(doc.GetAttribute("default_light"));

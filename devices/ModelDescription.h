@@ -99,7 +99,6 @@ struct ModelDescription {
     std::optional<ModelCustomFlags> custom;
     std::optional<std::string> firmware_url;
     std::optional<std::vector<ModelButton>> buttons;
-    bool has_mouse_info = false; // as the window loader finds it
     std::optional<int> default_light;
     std::array<std::optional<bool>, 6> light_enable; // light_1 .. light_6
     ModelDefaults defaults;

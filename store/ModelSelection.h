@@ -9,7 +9,12 @@
 
 namespace korvanel {
 
+class DeviceCatalogue;
 class DeviceDatabase;
+
+// The file key (device_attr) of the first catalogue model with this device
+// type; empty when there is none.
+std::string ModelFileKey(const DeviceCatalogue& catalogue, int deviceType);
 
 struct ModelFolders {
     std::string program; // where device/<attr>.xml lives
