@@ -102,7 +102,9 @@ ControlResult Battery(VirtualBus& bus, const std::vector<std::string>& args) {
     if (!TakeType(args, next, type, error)) {
         return Fail(error);
     }
-    bus.SetBattery(type, static_cast<uint8_t>(level), charging);
+    if (!bus.SetBattery(type, static_cast<uint8_t>(level), charging)) {
+        return Fail("device type " + std::to_string(type) + " has no battery");
+    }
     return Done();
 }
 

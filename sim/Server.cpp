@@ -359,7 +359,11 @@ bool VirtualServer::Start(std::string& error) {
     s.monitor = s.bus.CreateMonitor();
     s.monitor->Start([&s](const DeviceChange& c) { s.Broadcast(c); });
     for (const auto& [conn, type] : s.options.plugs) {
-        s.bus.Plug(type, conn);
+        if (!s.bus.Plug(type, conn)) {
+            std::fprintf(stderr,
+                         "korvanel-virtual: device type %d has no %s identity (or it is plugged twice)\n",
+                         type, std::string(ConnectionName(conn)).c_str());
+        }
     }
     return true;
 }

@@ -523,7 +523,7 @@ bool VirtualBus::PressDpiButton(int deviceType) {
 bool VirtualBus::SetBattery(int deviceType, uint8_t level, bool charging) {
     std::lock_guard lk(core_->mu);
     Mouse* m = core_->EnsureMouse(deviceType);
-    if (!m) {
+    if (!m || !m->fw.Definition().hasBattery) {
         return false;
     }
     m->battery = level;

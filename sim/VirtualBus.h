@@ -74,6 +74,7 @@ public:
     // by cable when plugged, else through a linked receiver.
     bool PressDpiButton(int deviceType);
     // Battery facts; a linked receiver reports them with a connection report.
+    // False for a model without a battery.
     bool SetBattery(int deviceType, uint8_t level, bool charging);
 
     bool SetFault(int deviceType, Fault fault);

@@ -147,6 +147,7 @@ TEST_F(InProcessServer, ControlCommandsAreCheckedAndMissingServerIsReported) {
         {{"link", "maybe"}, false},
         {{"battery", "40", "charging", "2"}, true},
         {{"battery", "140"}, false},
+        {{"battery", "40", "3"}, false}, // the cable model has no battery
         {{"fault", "busy", "2", "1"}, true},
         {{"fault", "late", "20"}, true},
         {{"fault", "drop-after", "3"}, true},
