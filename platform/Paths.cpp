@@ -30,16 +30,21 @@ std::string EnvOr(const char* name, const std::string& fallback) {
 
 } // namespace
 
-std::string ProgramFolder() {
-    if (const char* dir = std::getenv("KORVANEL_PROGRAM_DIR"); dir && *dir)
-        return WithSlash(dir);
+std::string ExecutablePath() {
     std::string buf(4096, '\0');
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     if (n <= 0)
-        return "./";
+        return {};
     buf.resize(static_cast<size_t>(n));
-    auto slash = buf.rfind('/');
-    return slash == std::string::npos ? std::string("./") : buf.substr(0, slash + 1);
+    return buf;
+}
+
+std::string ProgramFolder() {
+    if (const char* dir = std::getenv("KORVANEL_PROGRAM_DIR"); dir && *dir)
+        return WithSlash(dir);
+    const std::string exe = ExecutablePath();
+    auto slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
 }
 
 std::string UserDataFolder(std::string_view caption) {

@@ -6,6 +6,10 @@
 
 namespace korvanel {
 
+// The full path of the running executable (/proc/self/exe); empty when it
+// cannot be read.
+std::string ExecutablePath();
+
 // The folder of the running executable (/proc/self/exe). The environment
 // variable KORVANEL_PROGRAM_DIR overrides it, for tests and tools that run
 // outside build/bin.
