@@ -153,18 +153,26 @@ int LanguageIdFromLocale(std::string_view locale) {
 }
 
 int UserInterfaceLanguage() {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    auto get = [](const char* name) -> std::string_view {
         const char* value = std::getenv(name);
-        if (!value || !*value)
-            continue;
-        std::string_view v(value);
-        // LANGUAGE is a priority list "de:en"; its first entry is the choice.
-        if (std::string_view(name) == "LANGUAGE")
-            v = v.substr(0, v.find(':'));
-        if (!v.empty())
-            return LanguageIdFromLocale(v);
+        return value ? std::string_view(value) : std::string_view();
+    };
+    // The messages locale: the first of LC_ALL, LC_MESSAGES, LANG that is set.
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (!(locale = get(name)).empty())
+            break;
     }
-    return 1033;
+    // LANGUAGE is a priority list ("de:en") that overrides the locale, except
+    // when the locale is plain "C", which keeps every program in English.
+    const std::string_view base = locale.substr(0, locale.find_first_of(".@"));
+    if (base != "C" && base != "POSIX") {
+        std::string_view list = get("LANGUAGE");
+        std::string_view first = list.substr(0, list.find(':'));
+        if (!first.empty())
+            return LanguageIdFromLocale(first);
+    }
+    return LanguageIdFromLocale(locale);
 }
 
 int ChooseStartupLanguage(const std::vector<int>& offered, SettingsStore& settings, int userLanguage) {

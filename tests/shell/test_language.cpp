@@ -182,7 +182,8 @@ TEST(LanguageFromEnvironment, FirstSetVariableWins) {
     } cases[] = {
         {"de:en", "fr_FR", "it_IT", "ja_JP", 1031}, {"", "fr_FR", "it_IT", "ja_JP", 1036},
         {nullptr, nullptr, "it_IT", "ja_JP", 1040}, {nullptr, nullptr, nullptr, "zh_TW.UTF-8", 1028},
-        {nullptr, nullptr, nullptr, nullptr, 1033},
+        {nullptr, nullptr, nullptr, nullptr, 1033}, {"de", nullptr, nullptr, "C.UTF-8", 1033},
+        {"de", nullptr, nullptr, nullptr, 1031},    {":fr", nullptr, nullptr, "it_IT", 1040},
     };
     for (const auto& c : cases) {
         ScopedEnv a("LANGUAGE", c.language), b("LC_ALL", c.lcAll), d("LC_MESSAGES", c.lcMessages),

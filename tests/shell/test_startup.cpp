@@ -18,7 +18,8 @@ struct StartupEnvironment {
     ScopedEnv program{"KORVANEL_PROGRAM_DIR", tmp.Path() + "bin"};
     ScopedEnv config{"XDG_CONFIG_HOME", tmp.Path() + "config"};
     ScopedEnv data{"XDG_DATA_HOME", tmp.Path() + "data"};
-    ScopedEnv language{"LANGUAGE", "de_DE"};
+    ScopedEnv language{"LANGUAGE", nullptr};
+    ScopedEnv locale{"LC_ALL", "de_DE.UTF-8"};
     ~StartupEnvironment() {
         SetProductCaption("Korvanel Mouse Center");
         SetCurrentLanguage(1033);
