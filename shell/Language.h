@@ -40,10 +40,11 @@ const std::vector<LanguageChoice>& LanguageTable();
 // order. An offered identifier outside the table gets no item.
 std::vector<LanguageChoice> LanguageBoxItems(const std::vector<int>& offered);
 
-// The user's interface language from the environment (LANGUAGE, LC_ALL,
-// LC_MESSAGES, LANG, the first one set), as a Windows language identifier;
-// 1033 when none is set or the locale is "C"/"POSIX", 0 for a language the
-// program has no identifier for.
+// The user's interface language from the environment, as a Windows
+// language identifier: the first entry of LANGUAGE, unless the messages
+// locale (LC_ALL, LC_MESSAGES, LANG, the first one set) is "C"/"POSIX";
+// otherwise that locale. 1033 when nothing is set or the locale is "C", 0
+// for a language the program has no identifier for.
 int UserInterfaceLanguage();
 // The mapping itself: "de_DE.UTF-8" -> 1031, "zh_TW" -> 1028, "pt" -> 2070.
 int LanguageIdFromLocale(std::string_view locale);
