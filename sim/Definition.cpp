@@ -61,57 +61,92 @@ FirmwareState BaseDefaults(std::array<uint16_t, FirmwareState::kStages> register
     return s;
 }
 
+struct PresetFacts {
+    int type;
+    const char* name;
+    const char* identifier;
+    UsbIdentity wired;
+    UsbIdentity receiver;
+    uint8_t sensorCode;
+    uint8_t rateCapability;
+    uint16_t firmwareVersion;
+    bool hasBattery;
+    uint8_t batteryLevel;
+    std::array<uint16_t, FirmwareState::kStages> dpiRegisters;
+};
+
+// The catalogue's models. Rate capability 0x40 offers seven rates, 0x20 six,
+// anything else four; the DPI registers are in each sensor's encoding.
+const PresetFacts kPresets[] = {
+    // 800, 1600, 2400, 3200, 6400, 12000 DPI on sensor 0x11
+    {1,
+     "Korvanel K7 Wireless",
+     "K7W1",
+     {true, kVendor, 0x0001, 0x0102},
+     {true, kVendor, 0x0002, 0x0105},
+     0x11,
+     0x40,
+     0x0123,
+     true,
+     80,
+     {16, 32, 48, 64, 128, 220}},
+    // 800, 1600, 2400, 3200, 6400, 16000 DPI on sensor 0x19
+    {2,
+     "Korvanel K5 Wireless",
+     "K5W1",
+     {true, kVendor, 0x0003, 0x0101},
+     {true, kVendor, 0x0002, 0x0105},
+     0x19,
+     0x20,
+     0x0105,
+     true,
+     60,
+     {8, 16, 24, 32, 64, 160}},
+    // 800, 1600, 2400, 3200, 5000, 6400 DPI on sensor 0x26
+    {3,
+     "Korvanel K3 Cable",
+     "K3C1",
+     {true, kVendor, 0x0004, 0x0100},
+     {},
+     0x26,
+     0x00,
+     0x0100,
+     false,
+     0,
+     {7, 15, 23, 31, 49, 52}},
+};
+
 } // namespace
 
 std::optional<DeviceDefinition> Preset(int deviceType) {
-    DeviceDefinition d;
-    d.deviceType = deviceType;
-    d.interfaces = FamilyInterfaces();
-    switch (deviceType) {
-    case 1:
-        d.name = "Korvanel K7 Wireless";
-        d.identifier = "K7W1";
-        d.wired = {true, kVendor, 0x0001, 0x0102};
-        d.receiver = {true, kVendor, 0x0002, 0x0105};
-        d.sensorCode = 0x11;
-        d.rateCapability = 0x40; // seven rates up to 8000 Hz
-        d.firmwareVersion = 0x0123;
-        d.batteryLevel = 80;
-        // 800, 1600, 2400, 3200, 6400, 12000 DPI on sensor 0x11
-        d.defaults = BaseDefaults({16, 32, 48, 64, 128, 220});
-        break;
-    case 2:
-        d.name = "Korvanel K5 Wireless";
-        d.identifier = "K5W1";
-        d.wired = {true, kVendor, 0x0003, 0x0101};
-        d.receiver = {true, kVendor, 0x0002, 0x0105};
-        d.sensorCode = 0x19;
-        d.rateCapability = 0x20; // six rates
-        d.firmwareVersion = 0x0105;
-        d.batteryLevel = 60;
-        // 800, 1600, 2400, 3200, 6400, 16000 DPI on sensor 0x19
-        d.defaults = BaseDefaults({8, 16, 24, 32, 64, 160});
-        break;
-    case 3:
-        d.name = "Korvanel K3 Cable";
-        d.identifier = "K3C1";
-        d.wired = {true, kVendor, 0x0004, 0x0100};
-        d.sensorCode = 0x26;
-        d.rateCapability = 0x00; // the four basic rates
-        d.firmwareVersion = 0x0100;
-        d.hasBattery = false;
-        // 800, 1600, 2400, 3200, 5000, 6400 DPI on sensor 0x26
-        d.defaults = BaseDefaults({7, 15, 23, 31, 49, 52});
-        break;
-    default:
-        return std::nullopt;
+    for (const PresetFacts& f : kPresets) {
+        if (f.type != deviceType) {
+            continue;
+        }
+        DeviceDefinition d;
+        d.deviceType = f.type;
+        d.name = f.name;
+        d.identifier = f.identifier;
+        d.wired = f.wired;
+        d.receiver = f.receiver;
+        d.interfaces = FamilyInterfaces();
+        d.sensorCode = f.sensorCode;
+        d.rateCapability = f.rateCapability;
+        d.firmwareVersion = f.firmwareVersion;
+        d.hasBattery = f.hasBattery;
+        d.batteryLevel = f.batteryLevel;
+        d.defaults = BaseDefaults(f.dpiRegisters);
+        return d;
     }
-    d.charging = false;
-    return d;
+    return std::nullopt;
 }
 
 std::vector<int> PresetTypes() {
-    return {1, 2, 3};
+    std::vector<int> types;
+    for (const PresetFacts& f : kPresets) {
+        types.push_back(f.type);
+    }
+    return types;
 }
 
 } // namespace korvanel::sim

@@ -18,6 +18,9 @@ namespace {
 // the oldest goes when a reader falls behind.
 constexpr size_t kQueueLimit = 30;
 constexpr uint32_t kReplyDelayMs = 1;
+// The record of received frames is for tests; a long-running server keeps
+// only the recent part.
+constexpr size_t kLogLimit = 4096;
 
 constexpr uint8_t kInfoCommand = 0x10;
 constexpr uint8_t kVersionCommand = 0x20;
@@ -295,6 +298,9 @@ int VirtualHandle::Write(std::span<const uint8_t> data) {
         return -1; // the mouse-input interface has no output reports
     }
 
+    if (m->log.size() >= kLogLimit) {
+        m->log.erase(m->log.begin(), m->log.begin() + kLogLimit / 2);
+    }
     m->log.push_back(ReceivedFrame{dev->conn, std::vector<uint8_t>(data.begin(), data.end())});
     if (m->fault.kind == Fault::Kind::Silent) {
         return written;

@@ -89,7 +89,8 @@ public:
     FirmwareUpdater::Status GetUpdateStatus(int deviceType) const;
     int GetRejectedRecord(int deviceType) const;
 
-    // Frames received on the command interfaces of a model, oldest first.
+    // Frames received on the command interfaces of a model, oldest first
+    // (the last few thousand).
     std::vector<ReceivedFrame> ReceivedFrames(int deviceType) const;
     void ClearReceivedFrames(int deviceType);
 
