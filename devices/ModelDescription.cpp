@@ -1,7 +1,6 @@
 #include "devices/ModelDescription.h"
 
-#include <climits>
-
+#include "platform/NumberText.h"
 #include "xml/XmlDocument.h"
 
 namespace korvanel {
@@ -9,7 +8,7 @@ namespace korvanel {
 namespace {
 
 bool IsOne(const XmlDocument& doc, std::string_view attribute) {
-    return DecimalAttribute(doc.GetAttribute(attribute)) == 1;
+    return DecimalValue(doc.GetAttribute(attribute)) == 1;
 }
 
 // Positions the document inside its `mouse` root.
@@ -21,15 +20,15 @@ bool OpenMouse(XmlDocument& doc, Text text) {
 ModelButton ReadButton(const XmlDocument& doc) {
     ModelButton b;
     b.name_text = doc.GetAttribute("name");
-    b.name = DecimalAttribute(b.name_text);
-    b.key_value = DecimalAttribute(doc.GetAttribute("key_value"));
-    b.direction = DecimalAttribute(doc.GetAttribute("direction"));
+    b.name = DecimalValue(b.name_text);
+    b.key_value = DecimalValue(doc.GetAttribute("key_value"));
+    b.direction = DecimalValue(doc.GetAttribute("direction"));
     ParseButtonRect(doc.GetAttribute("rect"), b.x1, b.x2, b.y);
     b.func_desc_text = doc.GetAttribute("func_desc");
-    b.func_desc = DecimalAttribute(b.func_desc_text);
+    b.func_desc = DecimalValue(b.func_desc_text);
     b.dashed = IsOne(doc, "dashed");
-    b.func_type = DecimalAttribute(doc.GetAttribute("func_type"));
-    b.func_value = DecimalAttribute(doc.GetAttribute("func_value"));
+    b.func_type = DecimalValue(doc.GetAttribute("func_type"));
+    b.func_value = DecimalValue(doc.GetAttribute("func_value"));
     return b;
 }
 
@@ -62,7 +61,7 @@ void ReadWindowParts(XmlDocument& doc, ModelDescription& d) {
     if (doc.FindElement("mouse_info") && doc.EnterElement()) {
         // light_info may stand anywhere among the defaults.
         if (doc.FindElement("light_info")) {
-            d.default_light = DecimalAttribute(doc.GetAttribute("default_light"));
+            d.default_light = DecimalValue(doc.GetAttribute("default_light"));
             if (doc.EnterElement()) {
                 for (int n = 1; n <= 6; ++n) {
                     if (doc.FindElement("light_" + std::to_string(n)))
@@ -130,48 +129,28 @@ bool ParseText(Text text, ModelDescription& out) {
     return true;
 }
 
-int ToInt(long long v) {
-    return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
-}
-
 } // namespace
 
 std::string ModelDescriptionPath(const std::string& programFolder, std::string_view deviceAttr) {
     return programFolder + "device/" + std::string(deviceAttr) + ".xml";
 }
 
-int DecimalAttribute(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        v = v * 10 + (text[i] - '0');
-        if (v > INT_MAX + 1LL)
-            break; // saturate rather than overflow on absurd input
-    }
-    return ToInt(negative ? -v : v);
-}
-
 void ParseButtonRect(std::string_view text, int& x1, int& x2, int& y) {
     x1 = x2 = 0;
     auto first = text.find('#');
     if (first == std::string_view::npos) {
-        y = DecimalAttribute(text);
+        y = DecimalValue(text);
         return;
     }
-    x1 = DecimalAttribute(text.substr(0, first));
+    x1 = DecimalValue(text.substr(0, first));
     auto rest = text.substr(first + 1);
     auto second = rest.find('#');
     if (second == std::string_view::npos) {
-        y = DecimalAttribute(rest);
+        y = DecimalValue(rest);
         return;
     }
-    x2 = DecimalAttribute(rest.substr(0, second));
-    y = DecimalAttribute(rest.substr(second + 1));
+    x2 = DecimalValue(rest.substr(0, second));
+    y = DecimalValue(rest.substr(second + 1));
 }
 
 KeyMacroRecord DefaultButtonFunction(const ModelButton& b) {

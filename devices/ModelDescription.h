@@ -115,10 +115,6 @@ bool LoadModelDescriptionFile(const std::string& path, ModelDescription& out);
 // not load or has none.
 ModelDefaults LoadModelDefaults(const std::string& path);
 
-// Attribute readers shared by the description readers. Decimal: leading
-// blanks and a sign allowed, reading stops at the first non-digit, anything
-// non-numeric is 0.
-int DecimalAttribute(std::string_view text);
 // "x1#x2#y"; a missing number sign makes the earlier numbers 0, so "85"
 // gives x1 = x2 = 0 and y = 85.
 void ParseButtonRect(std::string_view text, int& x1, int& x2, int& y);

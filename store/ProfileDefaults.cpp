@@ -3,6 +3,7 @@
 #include <array>
 
 #include "devices/ModelDescription.h"
+#include "platform/NumberText.h"
 #include "store/DeviceDatabase.h"
 
 namespace korvanel {
@@ -54,23 +55,6 @@ constexpr std::array<DefaultConfigRow, 40> kConstantRows = {{
     {"doubleclick_time", "550"},
 }};
 
-int HexPart(std::string_view part) {
-    int v = 0;
-    for (char c : part) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            break;
-        v = v * 16 + digit;
-    }
-    return v;
-}
-
 std::string Stage(int n, const char* what) {
     return "dpi_group" + std::to_string(n) + what;
 }
@@ -88,7 +72,7 @@ int ColorTextToRgb(std::string_view text) {
     if (rest.size() < 2 || rest.size() > 6)
         return 0;
     auto part = [&](size_t from, size_t count) {
-        return from < rest.size() ? HexPart(rest.substr(from, count)) : 0;
+        return from < rest.size() ? HexValue(rest.substr(from, count)) : 0;
     };
     return part(0, 2) + part(2, 2) * 256 + part(4, std::string_view::npos) * 65536;
 }
@@ -138,7 +122,7 @@ std::optional<int> ApplyReportRateDefault(DeviceDatabase& db, int profile, const
         return std::nullopt;
     db.UpdateConfigValue(profile, "report_rate", *m.report_rate_alone);
     db.UpdateConfigValue(profile, "report_rate_wireless", *m.report_rate_alone);
-    return DecimalAttribute(*m.report_rate_alone);
+    return DecimalValue(*m.report_rate_alone);
 }
 
 } // namespace korvanel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/ModelDescription.h"
+#include "platform/NumberText.h"
 
 namespace korvanel {
 namespace {
@@ -202,10 +203,10 @@ TEST(ModelDescription, ButtonRectAndNumbers) {
         EXPECT_EQ(x2, c.x2) << c.text;
         EXPECT_EQ(y, c.y) << c.text;
     }
-    EXPECT_EQ(DecimalAttribute("  42abc"), 42);
-    EXPECT_EQ(DecimalAttribute("-7"), -7);
-    EXPECT_EQ(DecimalAttribute("x1"), 0);
-    EXPECT_EQ(DecimalAttribute("99999999999999999999"), 2147483647);
+    EXPECT_EQ(DecimalValue("  42abc"), 42);
+    EXPECT_EQ(DecimalValue("-7"), -7);
+    EXPECT_EQ(DecimalValue("x1"), 0);
+    EXPECT_EQ(DecimalValue("99999999999999999999"), 2147483647);
 }
 
 TEST(ModelDescription, KeyListRectScalesWithTheWindow) {
@@ -266,10 +267,10 @@ TEST(ModelDescription, ShippedFilesAreConsistent) {
         }
         const ModelDefaults& m = d.defaults;
         ASSERT_TRUE(m.dpi.has_value());
-        int count = DecimalAttribute(m.dpi->dpi_count);
+        int count = DecimalValue(m.dpi->dpi_count);
         EXPECT_GE(count, 1);
         EXPECT_LE(count, 6);
-        EXPECT_LT(DecimalAttribute(m.dpi->default_dpi), count);
+        EXPECT_LT(DecimalValue(m.dpi->default_dpi), count);
         for (int i = 0; i < 6; ++i) {
             const auto& stage = m.dpi->stages[static_cast<size_t>(i)];
             EXPECT_EQ(stage.has_value(), i < count) << "stage " << i;
