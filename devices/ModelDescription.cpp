@@ -132,7 +132,10 @@ bool ParseText(Text text, ModelDescription& out) {
 } // namespace
 
 std::string ModelDescriptionPath(const std::string& programFolder, std::string_view deviceAttr) {
-    return programFolder + "device/" + std::string(deviceAttr) + ".xml";
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + "device/" + std::string(deviceAttr) + ".xml";
 }
 
 void ParseButtonRect(std::string_view text, int& x1, int& x2, int& y) {

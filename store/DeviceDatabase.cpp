@@ -214,7 +214,10 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     // schema failed: keeping it would send the next model's rows into it.
     connection_.Close();
     open_ = false;
-    path_ = dataFolder + "db/" + deviceAttr + "_data1.db";
+    std::string folder = dataFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    path_ = folder + "db/" + deviceAttr + "_data1.db";
     bool ok;
     if (!FileExists(path_))
         ok = CreateDatabase();

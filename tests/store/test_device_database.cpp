@@ -128,6 +128,13 @@ TEST_F(DeviceDatabaseTest, SwitchingModelsWritesIntoTheSelectedFile) {
               Rows{"4"});
 }
 
+TEST_F(DeviceDatabaseTest, DataFolderWithoutTrailingSeparator) {
+    std::string folder = home.DataFolder();
+    folder.pop_back();
+    ASSERT_TRUE(db.OpenForModel(folder, "k3"));
+    EXPECT_EQ(db.Path(), home.DbFile("k3"));
+}
+
 TEST_F(DeviceDatabaseTest, MissingDataFolderLeavesTheDatabaseClosed) {
     EXPECT_FALSE(db.OpenForModel(home.Root() + "/nowhere/", "k7w"));
     EXPECT_FALSE(db.IsOpen());
