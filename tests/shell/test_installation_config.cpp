@@ -8,11 +8,11 @@
 using namespace korvanel;
 using korvanel::testing::TempFolder;
 
-TEST(InstallationConfig, ShippedFileOffersEnglishAndChinese) {
+TEST(InstallationConfig, ShippedFileOffersItsLanguages) {
     InstallationConfig c = ReadInstallationConfig(KORVANEL_SOURCE_DIR "/data/config.xml");
     EXPECT_TRUE(c.loaded);
     EXPECT_EQ(c.defaultLanguage, 1033);
-    EXPECT_EQ(c.offeredLanguages, (std::vector<int>{1033, 2052}));
+    EXPECT_EQ(c.offeredLanguages, (std::vector<int>{1033, 2052, 1031}));
     EXPECT_EQ(c.caption, "Korvanel Mouse Center");
 }
 

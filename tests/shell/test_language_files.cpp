@@ -248,7 +248,7 @@ IniFile ReadLanguage(const std::string& file) {
 } // namespace
 
 TEST(LanguageFiles, EveryLanguageHasEveryText) {
-    for (const char* file : {"1033.lan", "2052.lan"}) {
+    for (const char* file : {"1033.lan", "2052.lan", "1031.lan"}) {
         const IniFile ini = ReadLanguage(file);
         for (int id : kTextNumbers) {
             auto text = ini.Get("LAN", std::to_string(id));
@@ -278,8 +278,9 @@ TEST(LanguageFiles, WordsOfStoredNamesSurviveALanguageChange) {
         int id;
         const char* word;
     } cases[] = {
-        {"1033.lan", 61, "Profile"}, {"2052.lan", 61, "配置"}, {"1033.lan", 351, "Custom"},
-        {"2052.lan", 351, "自定义"}, {"1033.lan", 31, "Copy"}, {"2052.lan", 31, "复制"},
+        {"1033.lan", 61, "Profile"},       {"2052.lan", 61, "配置"}, {"1033.lan", 351, "Custom"},
+        {"2052.lan", 351, "自定义"},       {"1033.lan", 31, "Copy"}, {"2052.lan", 31, "复制"},
+        {"1031.lan", 61, "Konfiguration"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadLanguage(c.file).Get("LAN", std::to_string(c.id)), c.word) << c.file << " " << c.id;
@@ -291,6 +292,7 @@ TEST(LanguageFiles, ModelDescriptionsNameOnlyExistingTexts) {
     const std::regex numbered(R"re(\b(name|func_desc)="([0-9]+)")re");
     const IniFile english = ReadLanguage("1033.lan");
     const IniFile chinese = ReadLanguage("2052.lan");
+    const IniFile german = ReadLanguage("1031.lan");
     size_t seen = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(KORVANEL_SOURCE_DIR) + "/data/device")) {
@@ -300,6 +302,7 @@ TEST(LanguageFiles, ModelDescriptionsNameOnlyExistingTexts) {
             const std::string id = (*m)[2];
             EXPECT_TRUE(english.Get("LAN", id)) << entry.path().filename() << " uses text " << id;
             EXPECT_TRUE(chinese.Get("LAN", id)) << entry.path().filename() << " uses text " << id;
+            EXPECT_TRUE(german.Get("LAN", id)) << entry.path().filename() << " uses text " << id;
         }
     }
     EXPECT_GT(seen, 0u);

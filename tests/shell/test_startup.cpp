@@ -58,3 +58,17 @@ TEST(Startup, MissingConfigOffersNothingAndFallsBackToEnglish) {
     EXPECT_EQ(CurrentLanguage(), 1033);
     EXPECT_EQ(settings.ReadLcid(), 1033);
 }
+
+TEST(Startup, ShippedInstallationSpeaksGermanOnAGermanSystem) {
+    StartupEnvironment env;
+    ScopedEnv shipped("KORVANEL_PROGRAM_DIR", KORVANEL_SOURCE_DIR "/data");
+    SetLanguageFolder("");
+    ReloadLanguageTexts();
+    SettingsStore settings;
+    ASSERT_TRUE(PrepareStartup(settings).loaded);
+    EXPECT_EQ(CurrentLanguage(), 1031);
+    EXPECT_EQ(GetText(5), "Schließen");
+    ChangeLanguage(2052, settings);
+    EXPECT_EQ(GetText(5), "关闭");
+    EXPECT_EQ(settings.ReadLcid(), 2052);
+}
