@@ -1,5 +1,6 @@
 #include "xml/XmlDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -390,6 +391,28 @@ std::u16string DeclaredEncoding(std::u16string_view t) {
         pos = node.end;
     }
     return {};
+}
+
+// UTF-8 to UTF-16 with runs of ASCII copied in bulk: markup is mostly
+// ASCII, and a sequence never begins or continues with an ASCII byte, so
+// decoding the other runs on their own gives the same text.
+std::u16string Utf8Text(std::string_view raw) {
+    std::u16string out;
+    out.reserve(raw.size());
+    size_t i = 0;
+    while (i < raw.size()) {
+        size_t e = i;
+        while (e < raw.size() && static_cast<uint8_t>(raw[e]) < 0x80)
+            ++e;
+        out.append(raw.begin() + i, raw.begin() + e);
+        i = e;
+        while (e < raw.size() && static_cast<uint8_t>(raw[e]) >= 0x80)
+            ++e;
+        if (e > i)
+            out += Utf8ToUtf16(raw.substr(i, e - i));
+        i = e;
+    }
+    return out;
 }
 
 std::u16string ToText16(uint64_t n) {
@@ -922,11 +945,8 @@ bool XmlDocument::Impl::Load(const std::string& path) {
             Log("endian_swap");
         text = std::move(t);
     } else {
-        std::vector<uint8_t> clean;
-        clean.reserve(data.size());
-        for (uint8_t b : data)
-            if (b != 0)
-                clean.push_back(b);
+        std::vector<uint8_t> clean(data.begin(), data.end());
+        clean.erase(std::remove(clean.begin(), clean.end(), uint8_t{0}), clean.end());
         if (clean.size() != data.size())
             Log("nulls_removed", {{"count", ToText16(data.size() - clean.size())}});
         if (encoding.empty()) {
@@ -946,10 +966,10 @@ bool XmlDocument::Impl::Load(const std::string& path) {
             codePage = xmltext::kUtf8CodePage;
         const std::string_view raw(reinterpret_cast<const char*>(clean.data()), clean.size());
         if (codePage == xmltext::kUtf8CodePage)
-            text = Utf8ToUtf16(raw);
+            text = Utf8Text(raw);
         else if (!xmltext::DecodeBytes(codePage, clean, text) &&
                  !xmltext::DecodeBytes(xmltext::kAnsiCodePage, clean, text))
-            text = Utf8ToUtf16(raw);
+            text = Utf8Text(raw);
         Log("converted_to", {{"encoding", u"UTF-16"}, {"length", ToText16(text.size())}});
     }
     Parse();
@@ -1050,7 +1070,7 @@ bool XmlDocument::SaveFile(const std::u16string& path) {
 }
 
 bool XmlDocument::SetText(std::string_view utf8Text) {
-    return SetText(std::u16string_view(Utf8ToUtf16(utf8Text)));
+    return SetText(std::u16string_view(Utf8Text(utf8Text)));
 }
 
 bool XmlDocument::SetText(std::u16string_view utf16Text) {

@@ -112,7 +112,7 @@ TEST(XmlLoad, MissingAndEmptyFiles) {
     EXPECT_TRUE(doc.Text16().empty());
     EXPECT_FALSE(doc.FindElement("a"));
 
-    EXPECT_FALSE(doc.LoadFile(dir.File("")));  // a folder cannot be read as a file
+    EXPECT_FALSE(doc.LoadFile(dir.File(""))); // a folder cannot be read as a file
     EXPECT_NE(doc.GetResultLog().find("<file_error"), std::string::npos);
 
     EXPECT_FALSE(doc.LoadFile(dir.Write("empty.xml", "")));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "XmlIndexCheck.h"
+#include "platform/TextCodec.h"
 #include "xml/XmlDocument.h"
 
 namespace korvanel {
@@ -192,6 +193,7 @@ TEST(XmlFuzz, MutatedDocumentsNeverBreakTheLoader) {
         // The same bytes as text, and as raw UTF-16 units.
         XmlDocument fromText(input);
         CheckIndexInsideText(fromText);
+        EXPECT_EQ(fromText.Text16(), Utf8ToUtf16(input)) << "the fast UTF-8 path decodes like the codec";
         std::u16string units;
         for (size_t k = 0; k + 1 < input.size(); k += 2)
             units.push_back(
