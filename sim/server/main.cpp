@@ -10,6 +10,7 @@
 #include "sim/Control.h"
 #include "sim/Server.h"
 #include "sim/SocketClient.h"
+#include "sim/Wire.h"
 
 namespace {
 
@@ -58,16 +59,19 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "ctl") {
             if (options.socketPath.empty()) {
-                break;
+                std::fputs("korvanel-virtual: ctl needs --socket PATH before it\n", stderr);
+                return 1;
+            }
+            if (!korvanel::sim::wire::ConnectUnix(options.socketPath)) {
+                std::fprintf(stderr, "korvanel-virtual: no server listens on %s\n",
+                             options.socketPath.c_str());
+                return 2;
             }
             std::vector<std::string> args(argv + i + 1, argv + argc);
             std::string output;
             const bool ok = korvanel::sim::SendControl(options.socketPath, args, output);
             std::fputs(output.c_str(), ok ? stdout : stderr);
-            if (ok) {
-                return 0;
-            }
-            return output.starts_with("no korvanel-virtual server") ? 2 : 1;
+            return ok ? 0 : 1;
         } else {
             std::fprintf(stderr, "korvanel-virtual: unexpected argument '%s'\n\n", arg.c_str());
             PrintUsage(stderr);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -165,6 +166,30 @@ TEST_F(InProcessServer, ControlCommandsAreCheckedAndMissingServerIsReported) {
     EXPECT_EQ(ConnectVirtualServer(dir.path + "/nobody"), nullptr);
 }
 
+// `korvanel-virtual --socket PATH ctl ...` as a user runs it.
+struct CtlResult {
+    int status = -1;
+    std::string output;
+};
+
+CtlResult RunCtl(const std::string& socket, const std::string& args) {
+    const std::string command =
+        std::string(KORVANEL_BIN_DIR) + "/korvanel-virtual --socket " + socket + " ctl " + args + " 2>&1";
+    CtlResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return r;
+    }
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) {
+        r.output.append(buf, n);
+    }
+    const int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
 // The real executable, restarted over one state folder.
 class ServerProcess {
 public:
@@ -212,8 +237,11 @@ TEST(ServerExecutable, StoredSettingsSurviveARestart) {
         ASSERT_NE(dev, nullptr);
         ASSERT_TRUE(Transact(*dev, Request(0x07, {9, 0, 1, 4}, 65)));
         ASSERT_TRUE(Transact(*dev, Request(0x08, {4, 0x30, 0x32, 0x00, 0x04, 0xB0, 0x01, 0x00, 0x04})));
-        Control(socket, {"dpi-button", "2"});
-        before = Control(socket, {"state", "2"});
+        EXPECT_EQ(RunCtl(socket, "dpi-button 2").output, "dpi_index=2\n");
+        const CtlResult shown = RunCtl(socket, "state 2");
+        EXPECT_EQ(shown.status, 0);
+        before = shown.output;
+        EXPECT_EQ(RunCtl(socket, "plug receiver 3").status, 1) << "refused";
         EXPECT_NE(before.find("sleep_light=9\n"), std::string::npos);
         EXPECT_NE(before.find("macro_4=30320004b0010004\n"), std::string::npos);
         dev.reset();
@@ -222,13 +250,14 @@ TEST(ServerExecutable, StoredSettingsSurviveARestart) {
     {
         ServerProcess server(socket, state);
         ASSERT_NE(server.Backend(), nullptr) << "korvanel-virtual did not restart";
-        EXPECT_EQ(Control(socket, {"state", "2"}), before);
+        EXPECT_EQ(RunCtl(socket, "state 2").output, before);
         auto dev = OpenCommand(*server.Backend(), 0x0003);
         ASSERT_NE(dev, nullptr);
         auto sleep = Transact(*dev, ReadRequest(0x17));
         ASSERT_TRUE(sleep);
         EXPECT_EQ((*sleep)[4], 9);
     }
+    EXPECT_EQ(RunCtl(socket, "list").status, 2) << "no server";
     // A damaged memory is reported and replaced by the defaults, not fatal.
     std::ofstream(state + "/mouse-2.state") << "report_rate=banana\n";
     ServerProcess server(socket, state);
