@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/TextCodec.h"
 #include "xml/XmlDocument.h"
 
 namespace korvanel {
@@ -230,6 +231,50 @@ TEST(XmlAttribute, References) {
         ASSERT_TRUE(doc.FindElement("a"));
         EXPECT_EQ(doc.GetAttribute("k"), c.decoded);
     }
+}
+
+// Every XML file installed beside the program must load as a well-formed
+// document, or its reader skips it as if it were missing.
+TEST(XmlLoad, ShippedFilesAreWellFormed) {
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KORVANEL_SOURCE_DIR) / "data")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        XmlDocument doc;
+        EXPECT_TRUE(doc.LoadFile(entry.path().string())) << doc.GetResultLog();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(XmlNavigate, Utf16Interface) {
+    TempDir dir;
+    XmlDocument doc;
+    doc.SetText(u"<r n=\"\u4E2D\"/>");
+    ASSERT_TRUE(doc.FindElement(u"r"));
+    EXPECT_EQ(doc.GetAttribute(u"n"), u"\u4E2D");
+    ASSERT_TRUE(doc.SetAttribute(u"m", u"\U0001F600<"));
+    EXPECT_EQ(doc.GetAttribute("m"), "\xF0\x9F\x98\x80<");
+    ASSERT_TRUE(doc.AddElement(u"s"));
+    const std::u16string path = Utf8ToUtf16(dir.File("\xC3\xA9.xml"));
+    ASSERT_TRUE(doc.SaveFile(path));
+    XmlDocument back;
+    EXPECT_FALSE(back.LoadFile(path)) << "two top-level elements";
+    EXPECT_EQ(back.Text16(), doc.Text16());
+}
+
+TEST(XmlLoad, LogStopsGrowing) {
+    std::string text = "<a>";
+    for (int i = 0; i < 200; ++i)
+        text += "</b>";
+    text += "</a>";
+    XmlDocument doc(text);
+    const std::string log = doc.GetResultLog();
+    EXPECT_GT(log.size(), 999u);
+    EXPECT_LT(log.size(), 999u + 60u) << "one entry past the limit at most";
+    EXPECT_EQ(log.rfind("<lone_end_tag"),
+              log.size() - std::string("<lone_end_tag tagname=\"b\" offset=\"000\"/>").size());
 }
 
 } // namespace
