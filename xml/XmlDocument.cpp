@@ -415,6 +415,12 @@ std::u16string Utf8Text(std::string_view raw) {
     return out;
 }
 
+// The level has 16 bits beside the element flags; deeper nesting stays at
+// the deepest level rather than spilling into the flags.
+uint32_t ClampLevel(size_t level) {
+    return static_cast<uint32_t>(std::min<size_t>(level, XmlDocument::kElementLevelMask));
+}
+
 std::u16string ToText16(uint64_t n) {
     return Ascii16(std::to_string(n));
 }
@@ -582,7 +588,7 @@ struct XmlDocument::Impl {
         while (!walk.empty()) {
             const auto [k, level] = walk.back();
             walk.pop_back();
-            SetLevel(k, level);
+            SetLevel(k, ClampLevel(level));
             for (int32_t c = Rec(k).firstChild; c != 0; c = Rec(c).nextSibling)
                 walk.emplace_back(c, level + 1);
         }
@@ -633,7 +639,7 @@ struct XmlDocument::Impl {
                 r.start = static_cast<uint32_t>(node.start);
                 r.length = static_cast<uint32_t>(node.end - node.start);
                 r.tagLengths = r.length;
-                r.flags = static_cast<uint32_t>(stack.size()) | (node.empty ? kElementEmpty : 0);
+                r.flags = ClampLevel(stack.size()) | (node.empty ? kElementEmpty : 0);
                 LinkLastChild(p, e);
                 if (!node.empty)
                     stack.push_back({e, name});
@@ -789,7 +795,7 @@ struct XmlDocument::Impl {
         r.start = static_cast<uint32_t>(elementAt);
         r.length = static_cast<uint32_t>(tag.size());
         r.tagLengths = r.length;
-        const uint32_t level = p == 0 ? 0 : (Rec(p).flags & kElementLevelMask) + 1;
+        const uint32_t level = p == 0 ? 0 : ClampLevel((Rec(p).flags & kElementLevelMask) + size_t{1});
         r.flags = level | kElementEmpty;
         if (current != 0) {
             // Next sibling of the current element.

@@ -155,6 +155,20 @@ TEST(XmlParse, DeepNestingUnended) {
     EXPECT_LT(doc.GetResultLog().size(), 1200u) << "the log stops growing";
 }
 
+TEST(XmlParse, NestingDeeperThanTheLevelBits) {
+    constexpr int kDepth = 70000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += "<d>";
+    for (int i = 0; i < kDepth; ++i)
+        text += "</d>";
+    XmlDocument doc(text);
+    EXPECT_TRUE(doc.IsWellFormed());
+    const XmlElementRecord& deepest = doc.Record(kDepth);
+    EXPECT_EQ(deepest.flags & XmlDocument::kElementLevelMask, XmlDocument::kElementLevelMask);
+    EXPECT_FALSE(deepest.flags & XmlDocument::kElementEmpty) << "the level does not spill into the flags";
+}
+
 TEST(XmlParse, NewTextStartsNewLogAndCursor) {
     XmlDocument doc("<a></b></a>");
     EXPECT_NE(doc.GetResultLog(), "");
