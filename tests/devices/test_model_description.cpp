@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -285,6 +286,35 @@ TEST(ModelDescription, ShippedFilesAreConsistent) {
         }
     }
     EXPECT_EQ(files, 3);
+}
+
+} // namespace
+} // namespace korvanel
+
+namespace korvanel {
+namespace {
+
+// A description cut off anywhere (a half-copied file) is rejected or read in
+// part, never a crash; what it yields is still applied safely.
+TEST(ModelDescription, TruncatedFilesNeverBreakTheReader) {
+    std::string path = ModelDescriptionPath(std::string(KORVANEL_SOURCE_DIR) + "/data/", "k7w");
+    std::ifstream in(path, std::ios::binary);
+    std::string full((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(full.size(), 100u);
+    int accepted = 0;
+    for (size_t n = 0; n <= full.size(); n += 3) {
+        ModelDescription d;
+        if (!ParseModelDescription(std::string_view(full).substr(0, n), d))
+            continue;
+        ++accepted;
+        ModelWindowState state;
+        FakeView view;
+        ApplyModelDescription(d, state, view, Text);
+        if (d.buttons) {
+            EXPECT_EQ(view.markers.size(), d.buttons->size());
+        }
+    }
+    EXPECT_GE(accepted, 1);
 }
 
 } // namespace
