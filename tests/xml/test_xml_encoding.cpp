@@ -157,6 +157,8 @@ TEST_F(XmlFiles, SaveUsesMarkOrDeclaredEncoding) {
          "<?xml encoding=\"us-ascii\"?><a v=\"?\"/>", true},
         {"GBK loses a lone surrogate", u"<?xml encoding=\"gbk\"?><a v=\"\xD800\"/>", 0,
          "<?xml encoding=\"gbk\"?><a v=\"?\"/>", true},
+        {"lone surrogate at the very end", u"<?xml encoding=\"gbk\"?><a/>\xD800", 0,
+         "<?xml encoding=\"gbk\"?><a/>?", true},
         {"GB18030 never reports a loss", u"<?xml encoding=\"gb18030\"?><a v=\"\xD800\u00E9\"/>", 0,
          "<?xml encoding=\"gb18030\"?><a v=\"?\xA8\xA6\"/>", false},
         {"UTF-8 mark", u"<a/>", XmlDocument::kFlagUtf8Bom, "\xEF\xBB\xBF<a/>", false},
@@ -178,7 +180,7 @@ TEST_F(XmlFiles, SaveUsesMarkOrDeclaredEncoding) {
         // What was saved loads back to the same text.
         XmlDocument back;
         back.LoadFile(path);
-        if (c.bytes.find('?', c.bytes.find("v=")) == std::string::npos)
+        if (c.bytes.find('?', c.bytes.find("?>") + 2) == std::string::npos) // no stand-in written
             EXPECT_EQ(back.Text16(), c.text);
     }
 }
