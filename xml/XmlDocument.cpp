@@ -144,33 +144,28 @@ Node ScanNode(std::u16string_view t, size_t pos) {
             node.unterminated = "tag";
             return node;
         }
+        // "<!--" and "<![C": a third character that does not fit is a
+        // syntax error, or, at the very end, a section left open.
+        auto section = [&](char16_t third, NodeKind kind, std::u16string_view close, size_t from,
+                           const char* syntax, const char* type) {
+            if (at(pos + 3) != third) {
+                if (pos + 3 < n) {
+                    node.error = syntax;
+                } else {
+                    node.end = n;
+                    node.unterminated = type;
+                }
+                return node;
+            }
+            node.kind = kind;
+            runTo(close, from, type);
+            return node;
+        };
         const char16_t c2 = t[pos + 2];
-        if (c2 == u'-') {
-            if (at(pos + 3) != u'-') {
-                node.error = pos + 3 >= n ? nullptr : "comment_tag_syntax";
-                if (!node.error) {
-                    node.end = n;
-                    node.unterminated = "comment";
-                }
-                return node;
-            }
-            node.kind = NodeKind::Comment;
-            runTo(u"-->", pos + 4, "comment");
-            return node;
-        }
-        if (c2 == u'[') {
-            if (at(pos + 3) != u'C') {
-                node.error = pos + 3 >= n ? nullptr : "cdata_section_syntax";
-                if (!node.error) {
-                    node.end = n;
-                    node.unterminated = "cdata_section";
-                }
-                return node;
-            }
-            node.kind = NodeKind::CData;
-            runTo(u"]]>", pos + 3, "cdata_section");
-            return node;
-        }
+        if (c2 == u'-')
+            return section(u'-', NodeKind::Comment, u"-->", pos + 4, "comment_tag_syntax", "comment");
+        if (c2 == u'[')
+            return section(u'C', NodeKind::CData, u"]]>", pos + 3, "cdata_section_syntax", "cdata_section");
         if (c2 == u'D') {
             node.kind = NodeKind::Doctype;
             int depth = 0;
