@@ -4,23 +4,16 @@
 
 #include "shell/AppOptions.h"
 #include "shell/Settings.h"
-#include "tests/platform/TestFolders.h"
+#include "tests/shell/ScratchSettings.h"
 
 using namespace korvanel;
-using korvanel::testing::ScopedEnv;
-using korvanel::testing::TempFolder;
 
 namespace {
 
-class AppOptionsTest : public ::testing::Test {
+class AppOptionsTest : public ::testing::Test, protected korvanel::testing::ScratchSettings {
 protected:
-    TempFolder tmp;
-    ScopedEnv config{"XDG_CONFIG_HOME", tmp.Path()};
-    SettingsStore settings;
-    void SetUp() override {
-        SetProductCaption("Korvanel Mouse Center");
-        settings.ReadLcid(); // the start-up read creates the key
-    }
+    SettingsStore& settings = store;
+    void SetUp() override { settings.ReadLcid(); } // the start-up read creates the key
 };
 
 } // namespace

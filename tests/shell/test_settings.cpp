@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "shell/Settings.h"
 #include "tests/platform/TestFolders.h"
+#include "tests/shell/ScratchSettings.h"
 
 using namespace korvanel;
 using korvanel::testing::ReadWholeFile;
@@ -14,15 +15,7 @@ using korvanel::testing::TempFolder;
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
-protected:
-    TempFolder tmp;
-    ScopedEnv config{"XDG_CONFIG_HOME", tmp.Path() + "config"};
-    SettingsStore store;
-
-    void SetUp() override { SetProductCaption("Korvanel Mouse Center"); }
-    std::string KeyFile() { return tmp.Path() + "config/Korvanel Mouse Center/settings.ini"; }
-};
+class SettingsTest : public ::testing::Test, protected korvanel::testing::ScratchSettings {};
 
 } // namespace
 
