@@ -14,9 +14,10 @@ namespace {
 
 // The values live in one section of the key file.
 constexpr std::string_view kSection = "Settings";
-// A value is read into a buffer of 255 bytes of UTF-16 text with its
-// terminator, so a longer value does not fit and reads as absent.
-constexpr size_t kMaxValueUnits = 127;
+// A value is read into a buffer of 255 bytes: UTF-16 text and its
+// terminator, so 126 characters at most. A longer value does not fit and
+// reads as absent.
+constexpr size_t kMaxValueUnits = 126;
 
 std::mutex g_captionMutex;
 std::string g_caption = "Korvanel Mouse Center";

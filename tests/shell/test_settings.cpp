@@ -85,8 +85,8 @@ TEST_F(SettingsTest, StoredTextsReadAsTheirLeadingDecimalNumber) {
         {"-1", -1},
         {"", 0},
         {"  7  ", 7},
-        {std::string(126, '0') + "1", 1}, // just fits
-        {std::string(128, '0') + "1", 0}, // does not fit the value buffer
+        {std::string(125, '0') + "1", 1}, // 126 characters just fit
+        {std::string(126, '0') + "1", 0}, // 127 do not fit the value buffer
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(store.WriteText(kValueAutorunMinimize, c.text));
