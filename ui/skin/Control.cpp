@@ -416,16 +416,43 @@ PaintState MControl::CurrentState() const {
 
 // ---------------------------------------------------------------- drawing
 
+void DrawNineSlice(QPainter& p, const QRect& dest, const QImage& img, const QRect& src, int l, int t, int r,
+                   int b) {
+    if (l + r >= dest.width() || t + b >= dest.height() || l + r >= src.width() || t + b >= src.height()) {
+        p.drawImage(dest, img, src);
+        return;
+    }
+    int xs[4] = {src.left(), src.left() + l, src.left() + src.width() - r, src.left() + src.width()};
+    int ys[4] = {src.top(), src.top() + t, src.top() + src.height() - b, src.top() + src.height()};
+    int xd[4] = {dest.left(), dest.left() + l, dest.left() + dest.width() - r, dest.left() + dest.width()};
+    int yd[4] = {dest.top(), dest.top() + t, dest.top() + dest.height() - b, dest.top() + dest.height()};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            p.drawImage(QRect(xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]), img,
+                        QRect(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]));
+}
+
 bool MControl::DrawSkin(QPainter& p, const QRect& dest, const std::string& image, int states, int index) {
     QImage img = ImageCache::Get(image);
     if (img.isNull() || dest.isEmpty())
         return false;
     states = std::max(1, states);
     index = std::clamp(index, 0, states - 1);
-    int w = img.width() / states;
+    int w = img.width() / states, h = img.height();
     if (w <= 0)
         return false;
-    p.drawImage(dest, img, QRect(index * w, 0, w, img.height()));
+    QRect src(index * w, 0, w, h);
+    // Small state images (icons, marks, thumbs) scale plainly; larger ones
+    // keep their corners so frames stay crisp at any size. The combo box
+    // keeps its arrow unstretched.
+    if (w <= 40 && h <= 40) {
+        p.drawImage(dest, img, src);
+        return true;
+    }
+    int m = std::min({16, w / 3, h / 3});
+    bool combo = image.size() >= 16 && image.compare(image.size() - 16, 16, "img_combobox.png") == 0;
+    int right = combo ? std::min(28, w / 2) : m;
+    DrawNineSlice(p, dest, img, src, m, m, right, m);
     return true;
 }
 

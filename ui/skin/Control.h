@@ -182,6 +182,11 @@ void RegisterControlClass(const std::string& className, ControlFactory factory);
 std::unique_ptr<MControl> MakeControl(const std::string& className);
 std::vector<std::string> ControlClassNames();
 
+// Draws `src` of `img` into `dest` keeping the given margins unscaled;
+// plain scaling when the margins do not fit.
+void DrawNineSlice(QPainter& painter, const QRect& dest, const QImage& img, const QRect& src, int left,
+                   int top, int right, int bottom);
+
 // Converts the colour types of the interface to Qt.
 QColor FromArgb(ARGB argb);
 QColor FromColorRef(COLORREF color);

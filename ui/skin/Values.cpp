@@ -259,7 +259,10 @@ void BatteryCtrl::Paint(QPainter& p, const QRect& r) {
         p.fillRect(QRectF(body.right() - 3, body.top() + body.height() * 0.3, 3, body.height() * 0.4),
                    QColor(0x8A, 0x92, 0x9E));
     }
-    QRect inner = body.adjusted(3, 3, -6, -3);
+    // The theme's outline has its inside at (3, 3), 25 x 12.
+    QRect inner = !bkImg.isNull() ? QRect(body.left() + 3, body.top() + 3, std::min(25, body.width() - 6),
+                                          std::min(12, body.height() - 6))
+                                  : body.adjusted(3, 3, -6, -3);
     QImage valImg = ImageCache::Get(value);
     int w = inner.width() * shown / 100;
     if (w > 0) {

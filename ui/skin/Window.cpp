@@ -387,7 +387,9 @@ bool MWindow::Create(HWND parent, const std::string& title, std::uint32_t style,
     InitUI(GetClientRect());
     m_inInit = false;
     OnInitDialog();
-    UISize(GetClientRect());
+    MRect client = GetClientRect();
+    m_laidOut = {client.Width(), client.Height()};
+    UISize(client);
     if (style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return true;
@@ -621,12 +623,15 @@ void MWindow::HandleResize() {
         return;
     QRect g = m_widget->geometry();
     MRect r{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    bool sized = false;
     {
         std::lock_guard lock(m_mutex);
-        sized = r.Width() != m_rect.Width() || r.Height() != m_rect.Height();
         m_rect = r;
     }
+    // MoveWindow records the new rectangle at once for other threads, so
+    // compare with what the layout last saw.
+    bool sized = MSize{r.Width(), r.Height()} != m_laidOut;
+    if (sized && !m_inInit)
+        m_laidOut = {r.Width(), r.Height()};
     OnWindowPosChanged(r);
     if (sized && !m_inInit) {
         OnSize(0, r.Width(), r.Height());
@@ -765,24 +770,6 @@ void MWindow::SetLayeredWindow(bool layered) {
         m_alive);
 }
 
-// Draws an image into `dest` keeping `margin` pixels of every corner
-// unscaled, so rounded frames stay round at any size.
-static void DrawNineSlice(QPainter& p, const QRect& dest, const QImage& img, int margin) {
-    int m = std::min({margin, img.width() / 2, img.height() / 2, dest.width() / 2, dest.height() / 2});
-    if (m <= 0) {
-        p.drawImage(dest, img);
-        return;
-    }
-    int sw = img.width(), sh = img.height();
-    int xs[4] = {0, m, sw - m, sw}, ys[4] = {0, m, sh - m, sh};
-    int xd[4] = {dest.left(), dest.left() + m, dest.left() + dest.width() - m, dest.left() + dest.width()};
-    int yd[4] = {dest.top(), dest.top() + m, dest.top() + dest.height() - m, dest.top() + dest.height()};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            p.drawImage(QRect(QPoint(xd[i], yd[j]), QPoint(xd[i + 1] - 1, yd[j + 1] - 1)), img,
-                        QRect(QPoint(xs[i], ys[j]), QPoint(xs[i + 1] - 1, ys[j + 1] - 1)));
-}
-
 void MWindow::PaintBackground(QPainter& p, const QRect& rect) {
     std::string bk;
     int mode = 0, value = 0;
@@ -797,7 +784,7 @@ void MWindow::PaintBackground(QPainter& p, const QRect& rect) {
     QImage img = ImageCache::Get(bk);
     if (!img.isNull()) {
         if (mode == 1)
-            DrawNineSlice(p, rect, img, value);
+            DrawNineSlice(p, rect, img, img.rect(), value, value, value, value);
         else
             p.drawImage(rect, img);
         return;

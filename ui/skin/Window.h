@@ -204,7 +204,8 @@ private:
 
     mutable std::mutex m_mutex; // guards the state below
     std::string m_title;
-    MRect m_rect; // window rectangle, screen coordinates
+    MRect m_rect;    // window rectangle, screen coordinates
+    MSize m_laidOut; // client size UISize last saw (GUI thread)
     bool m_visible = false;
     bool m_topmost = false;
     bool m_maximized = false;

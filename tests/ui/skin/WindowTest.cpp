@@ -1,0 +1,175 @@
+// Windows: creation order of the virtual operations, modal runs, the
+// message facility, timers on a virtual clock, finding windows.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <thread>
+
+#include "platform/Hid.h"
+#include "tests/ui/UiTest.h"
+
+using namespace DUI;
+using uitest::RecordingDlg;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { uitest::App(); }
+    void TearDown() override { Manager::SetClock(nullptr); }
+};
+
+TEST_F(WindowTest, CreateCallsInitUIThenOnInitDialogThenUISizeWithTheClientRect) {
+    RecordingDlg dlg;
+    MRect seen;
+    dlg.build = [&](RecordingDlg&, const MRect& client) { seen = client; };
+    ASSERT_TRUE(dlg.Create(nullptr, "t", WS_POPUP, 0, MRect{100, 50, 400, 250}));
+    EXPECT_EQ(seen, (MRect{0, 0, 300, 200}));
+    ASSERT_GE(dlg.calls.size(), 3u);
+    EXPECT_EQ(dlg.calls[0], "InitUI");
+    EXPECT_EQ(dlg.calls[1], "OnInitDialog");
+    EXPECT_EQ(dlg.calls[2], "UISize");
+
+    // Every later size change reaches UISize with the new client rectangle.
+    dlg.ShowWindow(SW_SHOW);
+    dlg.MoveWindow(MRect{100, 50, 500, 350});
+    ASSERT_TRUE(uitest::WaitFor([&] {
+        return !dlg.sizes.empty() && dlg.sizes.back() == MRect{0, 0, 400, 300};
+    }));
+    EXPECT_EQ(dlg.GetClientRect(), (MRect{0, 0, 400, 300}));
+}
+
+TEST_F(WindowTest, ModalRunEndsWithTheResultOfDoOKDoCancelOrAClose) {
+    struct Case {
+        const char* name;
+        std::function<void(MWindow&)> end;
+        int result;
+    };
+    std::vector<Case> cases = {
+        {"DoOK", [](MWindow& w) { w.DoOK(); }, 1},
+        {"DoCancel", [](MWindow& w) { w.DoCancel(); }, 2},
+        {"WM_CLOSE without result", [](MWindow& w) { PostMessage(w.GetSafeHwnd(), WM_CLOSE, 0, 0); }, 2},
+        {"WM_CLOSE carrying 2", [](MWindow& w) { PostMessage(w.GetSafeHwnd(), WM_CLOSE, 2, 0); }, 2},
+        {"DoOK from another thread", [](MWindow& w) { std::thread([&w] { w.DoOK(); }).join(); }, 1},
+    };
+    for (const auto& c : cases) {
+        RecordingDlg dlg;
+        ASSERT_TRUE(dlg.Open(200, 100, false));
+        QTimer::singleShot(10, [&] { c.end(dlg); });
+        EXPECT_EQ(dlg.ShowModal(true), c.result) << c.name;
+        EXPECT_FALSE(dlg.IsWindowVisible()) << c.name;
+    }
+}
+
+TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheGuiThread) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(100, 100, false));
+    HWND h = dlg.GetSafeHwnd();
+    constexpr int kCount = 500;
+    std::thread worker([h] {
+        for (int i = 0; i < kCount; ++i)
+            PostMessage(h, 1692 + (i % 3), WPARAM(i), LPARAM(-i));
+    });
+    worker.join();
+    ASSERT_TRUE(uitest::WaitFor([&] { return dlg.messages.size() == kCount; }));
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(dlg.messages[i], std::make_tuple(UINT(1692 + (i % 3)), WPARAM(i), LPARAM(-i))) << i;
+    }
+}
+
+TEST_F(WindowTest, SendMessageFromAWorkerWaitsForTheGuiThreadsResult) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(100, 100, false));
+    LRESULT result = 0;
+    std::thread worker([&] { result = SendMessage(dlg.GetSafeHwnd(), 1800, 21, 0); });
+    ASSERT_TRUE(uitest::WaitFor([&] { return !dlg.messages.empty(); }));
+    worker.join();
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(SendMessage(dlg.GetSafeHwnd(), 1800, 5, 0), 10);
+}
+
+TEST_F(WindowTest, AHandleOutlivingItsWindowIsNotFoundAndMessagesToItAreDropped) {
+    HWND h;
+    {
+        RecordingDlg dlg;
+        ASSERT_TRUE(dlg.Open(100, 100, false));
+        h = dlg.GetSafeHwnd();
+        EXPECT_TRUE(PostMessage(h, 1700, 1, 1)); // queued, window then destroyed
+        EXPECT_TRUE(IsWindow(h));
+    }
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(PostMessage(h, 1700, 2, 2));
+    EXPECT_EQ(SendMessage(h, 1800, 1, 0), 0);
+    uitest::Pump(); // the queued message finds no window: nothing happens
+}
+
+TEST_F(WindowTest, FindWindowMatchesClassNameAndTitle) {
+    RecordingDlg a, b;
+    ASSERT_TRUE(a.Create(nullptr, "MessageBox", WS_POPUP, 0, MRect{0, 0, 50, 50}));
+    ASSERT_TRUE(b.Create(nullptr, "WaitDlg", WS_POPUP, 0, MRect{0, 0, 50, 50}));
+    EXPECT_EQ(FindWindow("MWindow", "MessageBox"), a.GetSafeHwnd());
+    EXPECT_EQ(FindWindow("MWindow", "WaitDlg"), b.GetSafeHwnd());
+    EXPECT_EQ(FindWindow("OtherClass", "WaitDlg"), nullptr);
+    EXPECT_EQ(FindWindow("MWindow", "CustomKeyDlg"), nullptr);
+    b.DestroyWindow();
+    EXPECT_EQ(FindWindow("MWindow", "WaitDlg"), nullptr);
+}
+
+TEST_F(WindowTest, TimersFireByTheInstalledClockAndStopWhenKilled) {
+    korvanel::ManualClock clock;
+    Manager::SetClock(&clock);
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(100, 100, false));
+    dlg.SetTimer(7, 100);
+    dlg.SetTimer(8, 250);
+    clock.Advance(99);
+    Manager::RunDueTimers();
+    EXPECT_TRUE(dlg.timers.empty());
+    clock.Advance(1);
+    Manager::RunDueTimers();
+    EXPECT_EQ(dlg.timers, (std::vector<UINT>{7}));
+    // Setting a running timer again restarts its period.
+    clock.Advance(50);
+    dlg.SetTimer(7, 100);
+    clock.Advance(99);
+    Manager::RunDueTimers();
+    EXPECT_EQ(dlg.timers, (std::vector<UINT>{7}));
+    clock.Advance(101); // t = 350 after start: 7 due again, 8 due
+    Manager::RunDueTimers();
+    EXPECT_EQ(dlg.timers, (std::vector<UINT>{7, 7, 8}));
+    dlg.KillTimer(7);
+    dlg.KillTimer(8);
+    clock.Advance(1000);
+    Manager::RunDueTimers();
+    EXPECT_EQ(dlg.timers.size(), 3u);
+}
+
+TEST_F(WindowTest, ShowWindowAndTopmostStateAreReadableAtOnceFromAnyThread) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(100, 100, false));
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    std::thread([&] {
+        dlg.ShowWindow(SW_SHOW);
+        dlg.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }).join();
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_TRUE(dlg.IsTopmost());
+    ASSERT_TRUE(uitest::WaitFor([&] { return dlg.GetWidget()->isVisible(); }));
+    EXPECT_TRUE(dlg.GetWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    dlg.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(dlg.GetWidget()->isVisible());
+}
+
+TEST_F(WindowTest, CenterWindowPlacesTheWindowInTheMiddleOfTheWorkArea) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(200, 100, false));
+    dlg.CenterWindow();
+    MRect work = GetWorkArea();
+    MRect r = dlg.GetWindowRect();
+    EXPECT_EQ(r.Width(), 200);
+    EXPECT_EQ(r.left - work.left, work.right - r.right);
+    EXPECT_NEAR(r.top - work.top, work.bottom - r.bottom, 1);
+}
+
+} // namespace
