@@ -86,6 +86,13 @@ struct VirtualBus::Core {
         auto it = mice.find(type);
         return it == mice.end() ? nullptr : &it->second;
     }
+    // Reads something of a mouse under the lock; fallback for an unknown type.
+    template <typename R, typename F>
+    R Query(int type, R fallback, F&& read) {
+        std::lock_guard lk(mu);
+        Mouse* m = FindMouse(type);
+        return m ? R(read(*m)) : fallback;
+    }
     Mouse* EnsureMouse(int type) {
         if (Mouse* m = FindMouse(type)) {
             return m;
@@ -501,9 +508,7 @@ bool VirtualBus::SetLinked(int deviceType, bool linked) {
 }
 
 bool VirtualBus::IsLinked(int deviceType) const {
-    std::lock_guard lk(core_->mu);
-    Mouse* m = core_->FindMouse(deviceType);
-    return m && m->linked;
+    return core_->Query(deviceType, false, [](Mouse& m) { return m.linked; });
 }
 
 bool VirtualBus::PressDpiButton(int deviceType) {
@@ -556,18 +561,11 @@ bool VirtualBus::SetFault(int deviceType, Fault fault) {
 }
 
 Fault VirtualBus::GetFault(int deviceType) const {
-    std::lock_guard lk(core_->mu);
-    Mouse* m = core_->FindMouse(deviceType);
-    return m ? m->fault : Fault{};
+    return core_->Query(deviceType, Fault{}, [](Mouse& m) { return m.fault; });
 }
 
 std::optional<FirmwareState> VirtualBus::GetFirmwareState(int deviceType) const {
-    std::lock_guard lk(core_->mu);
-    Mouse* m = core_->FindMouse(deviceType);
-    if (!m) {
-        return std::nullopt;
-    }
-    return m->fw.State();
+    return core_->Query(deviceType, std::optional<FirmwareState>(), [](Mouse& m) { return m.fw.State(); });
 }
 
 bool VirtualBus::SetFirmwareState(int deviceType, const FirmwareState& state) {
@@ -581,30 +579,21 @@ bool VirtualBus::SetFirmwareState(int deviceType, const FirmwareState& state) {
 }
 
 std::optional<DeviceDefinition> VirtualBus::GetDefinition(int deviceType) const {
-    std::lock_guard lk(core_->mu);
-    Mouse* m = core_->FindMouse(deviceType);
-    if (!m) {
-        return std::nullopt;
-    }
-    return m->fw.Definition();
+    return core_->Query(deviceType, std::optional<DeviceDefinition>(),
+                        [](Mouse& m) { return m.fw.Definition(); });
 }
 
 FirmwareUpdater::Status VirtualBus::GetUpdateStatus(int deviceType) const {
-    std::lock_guard lk(core_->mu);
-    Mouse* m = core_->FindMouse(deviceType);
-    return m ? m->updater.GetStatus() : FirmwareUpdater::Status::Idle;
+    return core_->Query(deviceType, FirmwareUpdater::Status::Idle,
+                        [](Mouse& m) { return m.updater.GetStatus(); });
 }
 
 int VirtualBus::GetRejectedRecord(int deviceType) const {
-    std::lock_guard lk(core_->mu);
-    Mouse* m = core_->FindMouse(deviceType);
-    return m ? m->updater.RejectedRecord() : -1;
+    return core_->Query(deviceType, -1, [](Mouse& m) { return m.updater.RejectedRecord(); });
 }
 
 std::vector<ReceivedFrame> VirtualBus::ReceivedFrames(int deviceType) const {
-    std::lock_guard lk(core_->mu);
-    Mouse* m = core_->FindMouse(deviceType);
-    return m ? m->log : std::vector<ReceivedFrame>{};
+    return core_->Query(deviceType, std::vector<ReceivedFrame>{}, [](Mouse& m) { return m.log; });
 }
 
 void VirtualBus::ClearReceivedFrames(int deviceType) {

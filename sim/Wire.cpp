@@ -81,35 +81,30 @@ std::string Reader::Str() {
 
 namespace {
 
-bool WriteAll(int fd, const uint8_t* data, size_t n) {
+// Moves all n bytes with a send or recv call, going on after signals.
+template <typename Byte, typename Op>
+bool Transfer(Byte* data, size_t n, Op op) {
     while (n > 0) {
-        // MSG_NOSIGNAL: a client that went away must not kill the server.
-        const ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR) {
+        const ssize_t done = op(data, n);
+        if (done < 0 && errno == EINTR) {
             continue;
         }
-        if (w <= 0) {
+        if (done <= 0) {
             return false;
         }
-        data += w;
-        n -= static_cast<size_t>(w);
+        data += done;
+        n -= static_cast<size_t>(done);
     }
     return true;
 }
 
+bool WriteAll(int fd, const uint8_t* data, size_t n) {
+    // MSG_NOSIGNAL: a client that went away must not kill the server.
+    return Transfer(data, n, [fd](const uint8_t* p, size_t len) { return ::send(fd, p, len, MSG_NOSIGNAL); });
+}
+
 bool ReadAll(int fd, uint8_t* data, size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::recv(fd, data, n, 0);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        if (r <= 0) {
-            return false;
-        }
-        data += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
+    return Transfer(data, n, [fd](uint8_t* p, size_t len) { return ::recv(fd, p, len, 0); });
 }
 
 } // namespace
