@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform/Files.h"
 #include "shell/Settings.h"
@@ -168,4 +169,18 @@ TEST(AutostartExecLine, QuotesAndEscapesThePath) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(AutostartExecLine(c.path), c.exec) << c.path;
+}
+
+TEST_F(SettingsTest, WritersOnTwoThreadsLoseNoValue) {
+    // The worker stores the selected model while the window stores options.
+    ASSERT_EQ(store.ReadLcid(), 0);
+    std::thread worker([&] {
+        for (int i = 1; i <= 50; ++i)
+            store.WriteDeviceType(i);
+    });
+    for (int i = 1; i <= 50; ++i)
+        store.WriteInt(kValueAutorunMinimize, i);
+    worker.join();
+    EXPECT_EQ(store.ReadDeviceType(), 50);
+    EXPECT_EQ(store.ReadInt(kValueAutorunMinimize), 50);
 }
