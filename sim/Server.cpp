@@ -301,12 +301,17 @@ struct VirtualServer::Impl {
                 break;
             }
             default:
-                conn.CloseAllHandles();
-                conn.finished = true;
-                return; // a peer that speaks something else is dropped
+                Drop(conn); // a peer that speaks something else
+                return;
             }
         }
+        Drop(conn);
+    }
+
+    // The peer learns at once; the descriptor goes when the thread is reaped.
+    static void Drop(ClientConn& conn) {
         conn.CloseAllHandles();
+        ::shutdown(conn.fd.Get(), SHUT_RDWR);
         conn.finished = true;
     }
 

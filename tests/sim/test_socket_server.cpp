@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "sim/Server.h"
 #include "sim/SocketClient.h"
+#include "sim/Wire.h"
 #include "tests/sim/Frames.h"
 
 namespace korvanel::sim {
@@ -164,6 +166,40 @@ TEST_F(InProcessServer, ControlCommandsAreCheckedAndMissingServerIsReported) {
     std::string out;
     EXPECT_FALSE(SendControl(dir.path + "/nobody", {"list"}, out));
     EXPECT_EQ(ConnectVirtualServer(dir.path + "/nobody"), nullptr);
+}
+
+TEST_F(InProcessServer, BrokenClientsAreDroppedWithoutHarmingOthers) {
+    auto good = ConnectVirtualServer(socket);
+    ASSERT_NE(good, nullptr);
+    auto dev = OpenCommand(*good, 0x0001);
+    ASSERT_NE(dev, nullptr);
+
+    auto closedByServer = [](int fd) {
+        uint8_t byte = 0;
+        return ::recv(fd, &byte, 1, 0) <= 0; // end of stream, or reset when our bytes went unread
+    };
+    {
+        wire::UniqueFd raw = wire::ConnectUnix(socket);
+        const uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0x7F, 0x01};
+        ASSERT_EQ(::send(raw.Get(), huge, sizeof huge, 0), 5);
+        EXPECT_TRUE(closedByServer(raw.Get())) << "oversized message";
+    }
+    {
+        wire::UniqueFd raw = wire::ConnectUnix(socket);
+        ASSERT_TRUE(wire::Send(raw.Get(), static_cast<wire::Type>(0x42), {}));
+        EXPECT_TRUE(closedByServer(raw.Get())) << "unknown message type";
+    }
+    {
+        // A write whose body ends early is answered with a failure.
+        wire::UniqueFd raw = wire::ConnectUnix(socket);
+        const uint8_t truncated[] = {1, 0, 0, 0, 0x20};
+        ASSERT_TRUE(wire::Send(raw.Get(), wire::Type::Write, truncated));
+        wire::Message reply;
+        ASSERT_TRUE(wire::Receive(raw.Get(), reply));
+        EXPECT_EQ(reply.type, wire::Type::WriteReply);
+        EXPECT_EQ(wire::Reader(reply.body).I32(), -1);
+    }
+    EXPECT_TRUE(Transact(*dev, ReadRequest(0x10))) << "the good client is still served";
 }
 
 // `korvanel-virtual --socket PATH ctl ...` as a user runs it.
