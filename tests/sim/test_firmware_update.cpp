@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "sim/VirtualBus.h"
+#include "tests/sim/Frames.h"
 
 namespace korvanel::sim {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test::ControlFrame;
+using test::DataFrames;
 
 TEST(Crc16Modbus, KnownValues) {
     const std::string_view digits = "123456789";
@@ -18,47 +21,6 @@ TEST(Crc16Modbus, KnownValues) {
     EXPECT_EQ(Crc16Modbus(record), 0xE471);
     record[0] = 1;
     EXPECT_EQ(Crc16Modbus(record), 0x1820);
-}
-
-// Frames as the updating host writes them: 64 bytes, 0xFF where unused.
-Bytes ControlFrame(uint8_t kind, uint8_t arg) {
-    Bytes f(64, 0xFF);
-    f[0] = 0x05;
-    f[1] = 0x02;
-    f[2] = kind;
-    f[3] = 0x00;
-    f[4] = arg;
-    return f;
-}
-
-std::vector<Bytes> DataFrames(const Bytes& image) {
-    std::vector<Bytes> frames;
-    int record = 0;
-    for (size_t at = 0; at < image.size(); at += 48) {
-        const size_t chunk = std::min<size_t>(48, image.size() - at);
-        const size_t records = (chunk + 15) / 16;
-        Bytes f = ControlFrame(static_cast<uint8_t>(20 * records), 0xFF);
-        for (size_t r = 0; r < records; ++r, ++record) {
-            uint8_t* rec = f.data() + 4 + 20 * r;
-            rec[0] = record & 0xFF;
-            rec[1] = record >> 8;
-            for (size_t i = 0; i < 16; ++i) {
-                const size_t src = at + 16 * r + i;
-                rec[2 + i] = src < image.size() ? image[src] : 0xFF;
-            }
-            uint16_t crc = 0xFFFF; // computed here independently of the device
-            for (int i = 0; i < 18; ++i) {
-                crc ^= rec[i];
-                for (int b = 0; b < 8; ++b) {
-                    crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-                }
-            }
-            rec[18] = crc & 0xFF;
-            rec[19] = crc >> 8;
-        }
-        frames.push_back(f);
-    }
-    return frames;
 }
 
 class FirmwareInterface : public ::testing::Test {

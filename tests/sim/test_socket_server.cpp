@@ -168,6 +168,30 @@ TEST_F(InProcessServer, ControlCommandsAreCheckedAndMissingServerIsReported) {
     EXPECT_EQ(ConnectVirtualServer(dir.path + "/nobody"), nullptr);
 }
 
+TEST_F(InProcessServer, FirmwareImageTravelsOverTheSocket) {
+    auto backend = ConnectVirtualServer(socket);
+    ASSERT_NE(backend, nullptr);
+    std::unique_ptr<HidDevice> dev;
+    for (const HidDeviceInfo& info : backend->Enumerate(0x1209, 0x0001)) {
+        if (info.usagePage == 0xFFEF && info.usage == 0) {
+            dev = backend->Open(info.path);
+        }
+    }
+    ASSERT_NE(dev, nullptr);
+    Bytes image(100);
+    for (size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<uint8_t>(i);
+    }
+    ASSERT_EQ(dev->Write(test::ControlFrame(0x02, 0x01)), 64);
+    for (const Bytes& frame : test::DataFrames(image)) {
+        ASSERT_EQ(dev->Write(frame), 64);
+    }
+    ASSERT_EQ(dev->Write(test::ControlFrame(0x06, 0x02)), 64);
+    const std::string state = Control(socket, {"state"});
+    EXPECT_NE(state.find("firmware_image_length=112\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("firmware_update=accepted\n"), std::string::npos) << state;
+}
+
 TEST_F(InProcessServer, BrokenClientsAreDroppedWithoutHarmingOthers) {
     auto good = ConnectVirtualServer(socket);
     ASSERT_NE(good, nullptr);
