@@ -23,6 +23,18 @@ constexpr size_t kChecksumByte = 32;
 constexpr size_t kReplyPayload = 4;
 constexpr size_t kReplyChecksum = 31;
 
+// Information block, as offsets into the reply payload (reply byte 4 on):
+// identifier in reply bytes 4-7, sensor code in 10, and so on.
+constexpr size_t kInfoIdentifier = 0;
+constexpr size_t kInfoIdentifierSize = 4;
+constexpr size_t kInfoVersion = 4; // two bytes, high first; the host reads it with 0x20
+constexpr size_t kInfoSensor = 6;
+constexpr size_t kInfoRates = 7;
+constexpr size_t kInfoCharging = 8;
+constexpr size_t kInfoBattery = 9;
+constexpr size_t kInfoConnected = 10;
+constexpr size_t kInfoSize = 11;
+
 constexpr size_t kMacroSlots = FirmwareState::kKeyTableSize / 3;
 
 enum Command : uint8_t {
@@ -236,17 +248,17 @@ std::optional<Report> MouseFirmware::Handle(std::span<const uint8_t> request, co
         break;
     }
     case kDeviceInfo:
-        for (size_t i = 0; i < 4 && i < definition_.identifier.size(); ++i) {
-            out[i] = static_cast<uint8_t>(definition_.identifier[i]);
+        for (size_t i = 0; i < kInfoIdentifierSize && i < definition_.identifier.size(); ++i) {
+            out[kInfoIdentifier + i] = static_cast<uint8_t>(definition_.identifier[i]);
         }
-        out[4] = definition_.firmwareVersion >> 8;
-        out[5] = definition_.firmwareVersion & 0xFF;
-        out[6] = definition_.sensorCode;
-        out[7] = definition_.rateCapability;
-        out[8] = facts.charging ? 1 : 0;
-        out[9] = facts.batteryLevel;
-        out[10] = facts.connected ? 1 : 0;
-        return Reply(command, kStatusOk, std::span(out).first(11));
+        out[kInfoVersion] = definition_.firmwareVersion >> 8;
+        out[kInfoVersion + 1] = definition_.firmwareVersion & 0xFF;
+        out[kInfoSensor] = definition_.sensorCode;
+        out[kInfoRates] = definition_.rateCapability;
+        out[kInfoCharging] = facts.charging ? 1 : 0;
+        out[kInfoBattery] = facts.batteryLevel;
+        out[kInfoConnected] = facts.connected ? 1 : 0;
+        return Reply(command, kStatusOk, std::span(out).first(kInfoSize));
     case kReadPrologue:
         return Reply(command, kStatusOk);
     case kReadReportRate:

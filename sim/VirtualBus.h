@@ -6,7 +6,8 @@
 // else to the mouse while the two are linked; unlinked, the mouse stays
 // silent. Replies arrive about 1 ms after the request, measured on the Clock
 // the bus was built with: with a ManualClock a read that waits advances the
-// clock instead of sleeping, with SystemClock() it really waits.
+// clock instead of sleeping, with SystemClock() it really waits (and wakes
+// as soon as a report comes); any other clock is simply asked to sleep.
 #pragma once
 
 #include <cstdint>
