@@ -220,24 +220,24 @@ std::vector<DeviceRecordInfo> DeviceManager::Records() const {
     return out;
 }
 
-std::vector<DeviceRecordInfo> DeviceManager::RecordsOfCurrentType() const {
+std::vector<DeviceRecordInfo> DeviceManager::SnapshotOfCurrentType(bool onlineOnly) const {
     std::lock_guard lock(mutex_);
     std::vector<DeviceRecordInfo> out;
     for (const auto& r : records_) {
-        if (currentType_ == 0 || r->deviceType == currentType_)
+        // With no model chosen, every record counts, whatever its state.
+        if (currentType_ == 0 ||
+            (r->deviceType == currentType_ && (!onlineOnly || r->state == kStateConnected)))
             out.push_back(*r);
     }
     return out;
 }
 
+std::vector<DeviceRecordInfo> DeviceManager::RecordsOfCurrentType() const {
+    return SnapshotOfCurrentType(false);
+}
+
 std::vector<DeviceRecordInfo> DeviceManager::OnlineRecordsOfCurrentType() const {
-    std::lock_guard lock(mutex_);
-    std::vector<DeviceRecordInfo> out;
-    for (const auto& r : records_) {
-        if (currentType_ == 0 || (r->deviceType == currentType_ && r->state == kStateConnected))
-            out.push_back(*r);
-    }
-    return out;
+    return SnapshotOfCurrentType(true);
 }
 
 int DeviceManager::CurrentConnectionKind() const {
@@ -375,6 +375,8 @@ int DeviceManager::ReadInterruptible(HidHandle& handle, std::span<uint8_t> buffe
             return 0;
         const int slice = std::min(left, static_cast<int>(kPauseSliceMs));
         const int n = handle.Read(buffer, slice);
+        if (n > 0)
+            handle.TraceRead(buffer.first(std::min<std::size_t>(static_cast<std::size_t>(n), buffer.size())));
         if (n != 0)
             return n;
         left -= slice;

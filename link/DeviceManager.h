@@ -155,7 +155,8 @@ public:
     // Reads one input report, waiting at most timeoutMs in short slices and
     // giving up early when `yield` or the interrupt check turns true (the
     // idle poll uses it so a queued task does not wait out a long read).
-    // The read's result: byte count, 0 when nothing came, -1 on error.
+    // The read's result: byte count, 0 when nothing came, -1 on error. What
+    // arrives outside a transaction is unsolicited and goes to the trace.
     int ReadInterruptible(HidHandle& handle, std::span<uint8_t> buffer, int timeoutMs,
                           const std::function<bool()>& yield = {});
 
@@ -177,6 +178,7 @@ public:
 
 private:
     bool PollReply(HidHandle& handle, std::span<uint8_t> into);
+    std::vector<DeviceRecordInfo> SnapshotOfCurrentType(bool onlineOnly) const;
     bool QueryWithRetry(DeviceRecord& record);
     HidHandle* ActiveDeviceLocked();
     void ClearActiveLocked();

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -28,24 +29,17 @@ std::vector<std::string_view> Components(std::string_view path) {
     return out;
 }
 
-bool AllHex(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (char c : s) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
+template <class Pred>
+bool NonEmptyAllOf(std::string_view s, Pred pred) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [&](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
 }
 
+bool AllHex(std::string_view s) {
+    return NonEmptyAllOf(s, [](unsigned char c) { return std::isxdigit(c); });
+}
 bool AllDigits(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (char c : s) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
+    return NonEmptyAllOf(s, [](unsigned char c) { return std::isdigit(c); });
 }
 
 // "0003:1209:0002.0007": bus, vendor, product, instance (the HID device).

@@ -44,7 +44,17 @@ protected:
         std::remove(tracePath.c_str());
     }
 
-    // The manager over the server's socket, with the shipped catalogue.
+    // The manager over the server's socket, with the shipped catalogue and
+    // one discovery pass made.
+    std::unique_ptr<DeviceManager> Discover(test::VirtualServerProcess& server) {
+        auto devices = Connect(server);
+        if (devices) {
+            devices->EnumerateDevices();
+            devices->SetOpen(true);
+        }
+        return devices;
+    }
+
     std::unique_ptr<DeviceManager> Connect(test::VirtualServerProcess& server) {
         backend = sim::ConnectVirtualServer(server.Socket());
         if (!backend)
@@ -63,10 +73,8 @@ protected:
 TEST_F(VirtualServer, ReceiversAloneAreQueriedAndToldApart) {
     test::VirtualServerProcess server("receiver:1,receiver:2");
     ASSERT_TRUE(server.Ready());
-    auto devices = Connect(server);
+    auto devices = Discover(server);
     ASSERT_TRUE(devices);
-    devices->EnumerateDevices();
-    devices->SetOpen(true);
 
     auto records = devices->Records();
     ASSERT_EQ(records.size(), 2u);
@@ -101,10 +109,8 @@ TEST_F(VirtualServer, ReceiversAloneAreQueriedAndToldApart) {
 TEST_F(VirtualServer, CableIsPreferredAndAnswersCommands) {
     test::VirtualServerProcess server("receiver:1,wired:1");
     ASSERT_TRUE(server.Ready());
-    auto devices = Connect(server);
+    auto devices = Discover(server);
     ASSERT_TRUE(devices);
-    devices->EnumerateDevices();
-    devices->SetOpen(true);
     devices->SetCurrentDeviceType(1);
     ASSERT_TRUE(devices->ActiveDeviceIds().has_value());
     EXPECT_EQ(devices->ActiveDeviceIds()->second, 0x0001);
