@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 using wire::Type;
 using wire::UniqueFd;
 
-bool ParsePlugSpec(const std::string& spec, std::vector<std::pair<Connection, int>>& out) {
-    std::stringstream items(spec);
+bool ParsePlugList(const std::string& list, std::vector<std::pair<Connection, int>>& out) {
+    std::stringstream items(list);
     std::string item;
     bool any = false;
     while (std::getline(items, item, ',')) {

@@ -20,7 +20,7 @@ struct ServerOptions {
 
 // Parses a --plug value: "wired", "receiver:2", or a comma-separated list of
 // them (the type defaults to the first model). False on anything else.
-bool ParsePlugSpec(const std::string& spec, std::vector<std::pair<Connection, int>>& out);
+bool ParsePlugList(const std::string& list, std::vector<std::pair<Connection, int>>& out);
 
 class VirtualServer {
 public:

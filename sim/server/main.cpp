@@ -24,11 +24,11 @@ void OnSignal(int) {
 
 void PrintUsage(FILE* to) {
     std::fputs("Usage:\n"
-               "  korvanel-virtual --socket PATH [--state DIR] [--plug SPEC]...\n"
+               "  korvanel-virtual --socket PATH [--state DIR] [--plug LIST]...\n"
                "      Serve virtual mice on the Unix socket PATH; clients reach them with\n"
                "      KORVANEL_HID=virtual:PATH. With --state, each mouse's stored settings\n"
                "      (and the last firmware image it accepted) live in DIR/mouse-TYPE.state\n"
-               "      and survive a restart. SPEC plugs devices at start: wired, receiver,\n"
+               "      and survive a restart. LIST plugs devices at start: wired, receiver,\n"
                "      wired:TYPE, receiver:TYPE, or a comma-separated list of them.\n"
                "  korvanel-virtual --socket PATH ctl COMMAND [ARGS...]\n"
                "      Drive a running server; exit status 0 on success, 1 when the command\n"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--state" && hasValue) {
             options.stateDir = argv[++i];
         } else if (arg == "--plug" && hasValue) {
-            if (!korvanel::sim::ParsePlugSpec(argv[++i], options.plugs)) {
+            if (!korvanel::sim::ParsePlugList(argv[++i], options.plugs)) {
                 std::fprintf(stderr, "korvanel-virtual: bad --plug value '%s'\n", argv[i]);
                 return 1;
             }
