@@ -226,6 +226,18 @@ TEST_F(InProcessServer, BrokenClientsAreDroppedWithoutHarmingOthers) {
     EXPECT_TRUE(Transact(*dev, ReadRequest(0x10))) << "the good client is still served";
 }
 
+TEST(PlugList, NamesConnectionsWithOptionalTypes) {
+    std::vector<std::pair<Connection, int>> plugs;
+    ASSERT_TRUE(ParsePlugList("wired,receiver:2,wired:3", plugs));
+    const std::vector<std::pair<Connection, int>> expected = {
+        {Connection::Wired, 1}, {Connection::Receiver, 2}, {Connection::Wired, 3}};
+    EXPECT_EQ(plugs, expected);
+    for (const char* bad : {"", "usb", "wired:", "wired:9", "wired:1x", "receiver:2,cable"}) {
+        std::vector<std::pair<Connection, int>> out;
+        EXPECT_FALSE(ParsePlugList(bad, out)) << bad;
+    }
+}
+
 // `korvanel-virtual --socket PATH ctl ...` as a user runs it.
 struct CtlResult {
     int status = -1;
