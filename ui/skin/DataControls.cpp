@@ -969,13 +969,10 @@ void CDeviceList::Paint(QPainter& p, const QRect& r) {
         const Entry& e = entries[i];
         bool selected = i == sel;
         bool connected = e.state != 0;
-        if (!DrawSkin(p, box, card, 1, 0)) {
+        // Card images hold the four button states; the chosen card is "pressed".
+        if (!DrawSkin(p, box, card, 4, selected ? 2 : 0)) {
             p.setPen(QPen(selected ? Accent() : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));
             p.setBrush(QColor(0x1C, 0x1F, 0x25));
-            p.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 10, 10);
-        } else if (selected) {
-            p.setPen(QPen(Accent(), 2));
-            p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 10, 10);
         }
         // Model picture in the upper part, dimmed when not connected.
