@@ -48,6 +48,9 @@ function(korvanel_add_tests sub)
       KORVANEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
       KORVANEL_BIN_DIR="${KORVANEL_BIN_DIR}")
     add_dependencies(test_${sub} korvanel_data)
+    if("${ARG_DEPS}" MATCHES "Qt6::|korvanel_skin|korvanel_dialogs|korvanel_mainui")
+      set_target_properties(test_${sub} PROPERTIES AUTOMOC ON)
+    endif()
     gtest_discover_tests(test_${sub}
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${ARG_TIMEOUT}
