@@ -22,7 +22,8 @@ namespace korvanel::test {
 
 class VirtualServerProcess {
 public:
-    // `plug` is the server's --plug value, e.g. "wired:3,receiver:2".
+    // `plug` is the server's --plug value, e.g. "wired:3,receiver:2"; empty
+    // starts a server with nothing plugged.
     explicit VirtualServerProcess(const std::string& plug) {
         char dir[] = "/tmp/korvanel-link-XXXXXX";
         if (mkdtemp(dir) == nullptr)
@@ -30,7 +31,11 @@ public:
         dir_ = dir;
         socket_ = dir_ + "/virtual.sock";
         const std::string exe = std::string(KORVANEL_BIN_DIR) + "/korvanel-virtual";
-        std::vector<std::string> args = {exe, "--socket", socket_, "--plug", plug};
+        std::vector<std::string> args = {exe, "--socket", socket_};
+        if (!plug.empty()) {
+            args.push_back("--plug");
+            args.push_back(plug);
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

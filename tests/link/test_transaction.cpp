@@ -179,5 +179,31 @@ TEST_F(Transaction, InterruptStopsThePollingBetweenReads) {
     devices.SetInterruptCheck({});
 }
 
+TEST_F(Transaction, IdleReadGivesWayToAQueuedTask) {
+    auto cable = test::AddMouse(bus, 0x0001, "K7W1");
+    Discover(1);
+    HidHandle* handle = devices.ActiveDevice();
+    ASSERT_NE(handle, nullptr);
+    std::array<uint8_t, 65> buffer{};
+
+    // Nothing arrives: the whole time-out passes, in slices.
+    int reads = cable->ReadCount();
+    uint32_t start = clock.TickCount();
+    EXPECT_EQ(devices.ReadInterruptible(*handle, buffer, 100), 0);
+    EXPECT_EQ(clock.TickCount() - start, 100u);
+    EXPECT_EQ(cable->ReadCount() - reads, 10);
+
+    // A task shows up after the second slice: the read ends there.
+    reads = cable->ReadCount();
+    EXPECT_EQ(
+        devices.ReadInterruptible(*handle, buffer, 100, [&] { return cable->ReadCount() - reads >= 2; }), 0);
+    EXPECT_EQ(cable->ReadCount() - reads, 2);
+
+    // A report ends it as well, and is delivered.
+    cable->Queue(Reply(0xC2, 0x31));
+    EXPECT_GT(devices.ReadInterruptible(*handle, buffer, 100), 0);
+    EXPECT_EQ(buffer[0], 0xC2);
+}
+
 } // namespace
 } // namespace korvanel

@@ -153,5 +153,38 @@ TEST_F(VirtualServer, PlugAndUnplugReachTheTaskQueue) {
     EXPECT_TRUE(queue.Empty());
 }
 
+// korvanelctl devices, run as a user would.
+TEST(DevicesCommand, ListsTheOpenedInterfacesOrExitsWithNoDevice) {
+    // korvanelctl links most of the program; it is built with it, not with
+    // these tests.
+    if (access((std::string(KORVANEL_BIN_DIR) + "/korvanelctl").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "korvanelctl is not built";
+    struct Case {
+        const char* plug;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"wired:3", 0, "0 1209:0004 usb 3 1 K3C1\n"},
+        {"receiver:2,wired:1", 0, "0 1209:0002 2.4g 0 1 -\n1 1209:0001 usb 1 1 K7W1\n"},
+        {"", 3, ""},
+    };
+    for (const auto& c : cases) {
+        test::VirtualServerProcess server(c.plug);
+        ASSERT_TRUE(server.Ready());
+        const std::string command = "KORVANEL_HID=virtual:" + server.Socket() + " " + KORVANEL_BIN_DIR +
+                                    "/korvanelctl devices 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char chunk[256];
+        while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
+            output += chunk;
+        const int status = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.plug;
+        EXPECT_EQ(output, c.output) << c.plug;
+    }
+}
+
 } // namespace
 } // namespace korvanel
