@@ -39,8 +39,10 @@ public:
 
     ~Connection() { Shutdown(); }
 
+    // The reader keeps the connection alive, so that a Stop called from
+    // inside the sink (which cannot join its own thread) leaves nothing dangling.
     void StartReader() {
-        reader_ = std::thread([this] { ReadLoop(); });
+        reader_ = std::thread([self = shared_from_this()] { self->ReadLoop(); });
     }
 
     // Stops the reader; after it returns no sink call is made.
@@ -117,6 +119,13 @@ private:
     void ReadLoop() {
         wire::Message m;
         while (wire::Receive(fd_.Get(), m)) {
+            {
+                // Data already buffered may still arrive after Shutdown.
+                std::lock_guard lk(mu_);
+                if (shutDown_) {
+                    break;
+                }
+            }
             wire::Reader r(m.body);
             if (m.type == Type::Input || m.type == Type::Closed) {
                 const uint32_t id = r.U32();
@@ -218,7 +227,7 @@ public:
         if (!fd) {
             return false;
         }
-        conn_ = std::make_unique<Connection>(std::move(fd), std::move(sink));
+        conn_ = std::make_shared<Connection>(std::move(fd), std::move(sink));
         conn_->StartReader();
         // Wait for the server to take the subscription, so that every change
         // after Start returns is heard.
@@ -233,7 +242,7 @@ public:
 
 private:
     std::string path_;
-    std::unique_ptr<Connection> conn_;
+    std::shared_ptr<Connection> conn_;
 };
 
 class SocketBackend final : public HidBackend {

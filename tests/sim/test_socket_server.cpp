@@ -138,6 +138,31 @@ TEST_F(InProcessServer, MonitorDeliversPlugNotices) {
     EXPECT_NE(last.interfaceName.find("VID_1209&PID_0002&MI_02"), std::string::npos) << last.interfaceName;
 }
 
+TEST_F(InProcessServer, MonitorMayStopFromInsideItsSink) {
+    auto backend = ConnectVirtualServer(socket);
+    ASSERT_NE(backend, nullptr);
+    auto monitor = backend->CreateMonitor();
+    std::mutex mu;
+    std::condition_variable cv;
+    int calls = 0;
+    ASSERT_TRUE(monitor->Start([&](const DeviceChange&) {
+        monitor->Stop();
+        std::lock_guard lk(mu);
+        ++calls;
+        cv.notify_all();
+    }));
+    Control(socket, {"plug", "receiver", "2"});
+    {
+        std::unique_lock lk(mu);
+        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return calls > 0; }));
+    }
+    monitor.reset();
+    Control(socket, {"unplug", "receiver", "2"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard lk(mu);
+    EXPECT_EQ(calls, 1) << "nothing after Stop";
+}
+
 TEST_F(InProcessServer, ControlCommandsAreCheckedAndMissingServerIsReported) {
     struct Case {
         std::vector<std::string> args;
