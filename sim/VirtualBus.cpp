@@ -65,7 +65,7 @@ bool TimeReached(uint32_t now, uint32_t at) {
 
 } // namespace
 
-class BusMonitor;
+struct MonitorQueue;
 
 struct VirtualBus::Core {
     explicit Core(Clock& c) : clock(c), realTime(&c == &SystemClock()) {}
@@ -79,7 +79,7 @@ struct VirtualBus::Core {
     std::map<int, Mouse> mice;
     std::vector<Physical> devices;
     std::vector<std::weak_ptr<HandleState>> handles;
-    std::vector<BusMonitor*> monitors;
+    std::vector<std::shared_ptr<MonitorQueue>> monitors;
     int nextId = 1;
 
     Mouse* FindMouse(int type) {
@@ -161,6 +161,40 @@ struct VirtualBus::Core {
     void Remove(int deviceId);
 };
 
+// The queue between the bus and one monitor's thread. The thread owns a
+// share of it, so a monitor stopped from inside its own sink (which cannot
+// join its own thread) leaves nothing dangling.
+struct MonitorQueue {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<DeviceChange> events;
+    std::function<void(const DeviceChange&)> sink;
+    bool stop = false;
+
+    void Post(const DeviceChange& change) {
+        {
+            std::lock_guard lk(mu);
+            events.push_back(change);
+        }
+        cv.notify_all();
+    }
+
+    void Run() {
+        std::unique_lock lk(mu);
+        for (;;) {
+            cv.wait(lk, [this] { return stop || !events.empty(); });
+            if (stop) {
+                return;
+            }
+            DeviceChange change = std::move(events.front());
+            events.pop_front();
+            lk.unlock();
+            sink(change);
+            lk.lock();
+        }
+    }
+};
+
 // Hands DeviceChange events to its sink on a thread of its own, so the bus
 // never calls out while it holds its lock.
 class BusMonitor final : public DeviceChangeMonitor {
@@ -169,70 +203,49 @@ public:
     ~BusMonitor() override { Stop(); }
 
     bool Start(std::function<void(const DeviceChange&)> sink) override {
-        if (thread_.joinable() || !sink) {
+        if (queue_ || !sink) {
             return false;
         }
-        sink_ = std::move(sink);
-        stop_ = false;
+        queue_ = std::make_shared<MonitorQueue>();
+        queue_->sink = std::move(sink);
         {
             std::lock_guard lk(core_->mu);
-            core_->monitors.push_back(this);
+            core_->monitors.push_back(queue_);
         }
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([q = queue_] { q->Run(); });
         return true;
     }
 
     void Stop() override {
+        if (!queue_) {
+            return;
+        }
         {
             std::lock_guard lk(core_->mu);
-            std::erase(core_->monitors, this);
+            std::erase(core_->monitors, queue_);
         }
         {
-            std::lock_guard lk(mu_);
-            stop_ = true;
+            std::lock_guard lk(queue_->mu);
+            queue_->stop = true;
         }
-        cv_.notify_all();
-        if (thread_.joinable()) {
+        queue_->cv.notify_all();
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            thread_.detach();
+        } else if (thread_.joinable()) {
             thread_.join();
         }
-    }
-
-    void Post(const DeviceChange& change) {
-        {
-            std::lock_guard lk(mu_);
-            events_.push_back(change);
-        }
-        cv_.notify_all();
+        queue_.reset();
     }
 
 private:
-    void Run() {
-        std::unique_lock lk(mu_);
-        for (;;) {
-            cv_.wait(lk, [this] { return stop_ || !events_.empty(); });
-            if (stop_) {
-                return;
-            }
-            DeviceChange change = std::move(events_.front());
-            events_.pop_front();
-            lk.unlock();
-            sink_(change);
-            lk.lock();
-        }
-    }
-
     std::shared_ptr<VirtualBus::Core> core_;
-    std::function<void(const DeviceChange&)> sink_;
+    std::shared_ptr<MonitorQueue> queue_;
     std::thread thread_;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<DeviceChange> events_;
-    bool stop_ = false;
 };
 
 void VirtualBus::Core::Notify(bool arrival, const std::string& name) {
-    for (BusMonitor* m : monitors) {
-        m->Post(DeviceChange{arrival, name});
+    for (auto& q : monitors) {
+        q->Post(DeviceChange{arrival, name});
     }
 }
 

@@ -129,13 +129,27 @@ TEST_F(InProcessServer, MonitorDeliversPlugNotices) {
     }));
     Control(socket, {"plug", "receiver", "2"});
     Control(socket, {"unplug", "receiver", "2"});
+    // The cable plugged at start may still be announced first; what counts
+    // is the receiver's six notices in order.
+    auto receiverNotices = [&] {
+        std::vector<DeviceChange> r;
+        for (const DeviceChange& c : seen) {
+            if (c.interfaceName.find("VID_1209&PID_0002&MI_0") != std::string::npos) {
+                r.push_back(c);
+            }
+        }
+        return r;
+    };
     std::unique_lock lk(mu);
-    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return seen.size() >= 6; }));
-    const DeviceChange last = seen.back();
+    ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return receiverNotices().size() >= 6; }));
+    const std::vector<DeviceChange> notices = receiverNotices();
     lk.unlock();
     monitor->Stop();
-    EXPECT_FALSE(last.arrival);
-    EXPECT_NE(last.interfaceName.find("VID_1209&PID_0002&MI_02"), std::string::npos) << last.interfaceName;
+    ASSERT_EQ(notices.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(notices[i].arrival, i < 3);
+        EXPECT_NE(notices[i].interfaceName.find("&MI_0" + std::to_string(i % 3)), std::string::npos);
+    }
 }
 
 TEST_F(InProcessServer, MonitorMayStopFromInsideItsSink) {
