@@ -1,0 +1,149 @@
+#include "ui/main/TrayIcon.h"
+
+#include <QMenu>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
+
+#include "shell/AppOptions.h"
+#include "shell/Language.h"
+#include "ui/skin/Manager.h"
+#include "ui/skin/Window.h"
+
+namespace korvanel {
+
+namespace {
+
+std::atomic<void (*)()> g_endHook{nullptr};
+
+QString CutTip(const std::string& tip) {
+    QString text = QString::fromStdString(tip);
+    if (text.size() > kTrayTipLength) {
+        text.truncate(kTrayTipLength);
+        // Never leave half of a surrogate pair at the end.
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+TrayIcon::TrayIcon(DUI::HWND window) : window_(window), menu_(std::make_unique<QMenu>()) {
+    QAction* exit = menu_->addAction(QString());
+    connect(exit, &QAction::triggered, this, [this] { ChooseExit(); });
+    // The text is read each time the menu opens, so a language change needs
+    // no refresh here.
+    connect(menu_.get(), &QMenu::aboutToShow, this,
+            [exit] { exit->setText(QString::fromStdString(GetText(kExitMenuText))); });
+    exit->setText(QString::fromStdString(GetText(kExitMenuText)));
+}
+
+TrayIcon::~TrayIcon() {
+    Remove();
+}
+
+bool TrayIcon::Add(const std::string& tip, const std::string& iconPath) {
+    if (!icon_) {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        // Status-notifier hosts open the menu themselves and may never report
+        // the right click, so the menu is handed to the icon as well.
+        icon_->setContextMenu(menu_.get());
+        connect(icon_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { Activate(reason); });
+    }
+    if (DUI::HICON image = DUI::MRender::LoadIconFromFile(iconPath))
+        icon_->setIcon(*image);
+    else
+        icon_->setIcon(QIcon());
+    icon_->setToolTip(CutTip(tip));
+    icon_->show();
+    shown_ = true;
+    return shown_;
+}
+
+void TrayIcon::Remove() {
+    if (!shown_)
+        return;
+    shown_ = false;
+    if (icon_)
+        icon_->hide();
+}
+
+std::string TrayIcon::Tip() const {
+    return icon_ ? icon_->toolTip().toStdString() : std::string();
+}
+
+void TrayIcon::Activate(QSystemTrayIcon::ActivationReason reason) {
+    DUI::LPARAM mouse = 0;
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        mouse = kTrayLeftDown;
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        mouse = kTrayLeftDoubleClick;
+        break;
+    case QSystemTrayIcon::Context:
+        mouse = kTrayRightUp;
+        break;
+    default:
+        return;
+    }
+    DUI::PostMessage(window_, kTrayCallbackMessage, kTrayIconId, mouse);
+}
+
+void TrayIcon::ChooseExit() {
+    DUI::PostMessage(window_, DUI::WM_COMMAND, kExitCommand, 0);
+}
+
+void BringWindowForward(DUI::MWindow& window) {
+    window.ShowWindow(DUI::SW_SHOWNORMAL);
+    if (QWidget* widget = window.GetWidget()) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
+DUI::LRESULT OnTrayCallback(DUI::MWindow& window, DUI::LPARAM mouseMessage) {
+    switch (mouseMessage) {
+    case kTrayLeftDown:
+    case kTrayLeftDoubleClick:
+        BringWindowForward(window);
+        break;
+    case kTrayRightUp:
+        // The desktop opens the icon's menu on the right click itself (the
+        // icon was handed the menu); a second menu at the cursor would only
+        // stack on top of it.
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+DUI::LRESULT OnCloseButton(DUI::MWindow& window, TrayIcon* tray, SettingsStore& settings) {
+    if (CloseButtonHides(settings)) {
+        window.ShowWindow(DUI::SW_HIDE);
+        return 1;
+    }
+    EndProgram(tray);
+}
+
+void SetProgramEndHook(void (*hook)()) {
+    g_endHook.store(hook);
+}
+
+void EndProgram(TrayIcon* tray) {
+    if (tray)
+        tray->Remove();
+    if (auto hook = g_endHook.load())
+        hook();
+    std::fflush(nullptr);
+    // At once: the worker may be inside a transaction with the mouse, and
+    // waiting for it is exactly what the user asked not to do.
+    _exit(0);
+}
+
+} // namespace korvanel
