@@ -18,6 +18,7 @@
 #include "sim/SocketClient.h"
 #include "sim/Wire.h"
 #include "tests/sim/Frames.h"
+#include "tests/sim/Monitors.h"
 
 namespace korvanel::sim {
 namespace {
@@ -155,26 +156,15 @@ TEST_F(InProcessServer, MonitorDeliversPlugNotices) {
 TEST_F(InProcessServer, MonitorMayStopFromInsideItsSink) {
     auto backend = ConnectVirtualServer(socket);
     ASSERT_NE(backend, nullptr);
-    auto monitor = backend->CreateMonitor();
-    std::mutex mu;
-    std::condition_variable cv;
-    int calls = 0;
-    ASSERT_TRUE(monitor->Start([&](const DeviceChange&) {
-        monitor->Stop();
-        std::lock_guard lk(mu);
-        ++calls;
-        cv.notify_all();
-    }));
-    Control(socket, {"plug", "receiver", "2"});
-    {
-        std::unique_lock lk(mu);
-        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return calls > 0; }));
-    }
-    monitor.reset();
-    Control(socket, {"unplug", "receiver", "2"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::lock_guard lk(mu);
-    EXPECT_EQ(calls, 1) << "nothing after Stop";
+    EXPECT_EQ(test::SinkCallsWhenStoppedFromInside(
+                  *backend,
+                  [&] {
+                      Control(socket, {"plug", "receiver", "2"});
+                  },
+                  [&] {
+                      Control(socket, {"unplug", "receiver", "2"});
+                  }),
+              1);
 }
 
 TEST_F(InProcessServer, ControlCommandsAreCheckedAndMissingServerIsReported) {

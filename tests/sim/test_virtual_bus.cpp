@@ -9,6 +9,7 @@
 
 #include "sim/VirtualBus.h"
 #include "tests/sim/Frames.h"
+#include "tests/sim/Monitors.h"
 
 namespace korvanel::sim {
 namespace {
@@ -96,26 +97,9 @@ TEST(VirtualBus, MonitorHearsArrivalAndRemovalOfEveryInterface) {
 TEST(VirtualBus, MonitorMayStopFromInsideItsSink) {
     ManualClock clock;
     VirtualBus bus(clock);
-    std::mutex mu;
-    std::condition_variable cv;
-    int calls = 0;
-    auto monitor = bus.CreateMonitor();
-    ASSERT_TRUE(monitor->Start([&](const DeviceChange&) {
-        monitor->Stop();
-        std::lock_guard lk(mu);
-        ++calls;
-        cv.notify_all();
-    }));
-    bus.Plug(1, Connection::Wired); // three arrivals; the first stops it
-    {
-        std::unique_lock lk(mu);
-        ASSERT_TRUE(cv.wait_for(lk, std::chrono::seconds(5), [&] { return calls > 0; }));
-    }
-    monitor.reset();
-    bus.Unplug(1, Connection::Wired);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::lock_guard lk(mu);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(test::SinkCallsWhenStoppedFromInside(
+                  bus, [&] { bus.Plug(1, Connection::Wired); }, [&] { bus.Unplug(1, Connection::Wired); }),
+              1);
 }
 
 TEST(VirtualBus, ReceiverServesTheMouseOnlyWhileLinked) {
