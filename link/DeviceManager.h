@@ -6,7 +6,8 @@
 // (the device-list lock) guards the list, the current type and the active
 // choice. Handles are closed only by CloseAll() on the worker thread, so an
 // exchange in progress keeps a valid handle even when the window thread
-// forgets the choice meanwhile.
+// forgets the choice meanwhile. The worker must have stopped before the
+// manager goes: its destructor closes every handle.
 #pragma once
 
 #include <array>

@@ -4,6 +4,8 @@
 // the report lines, so their format is fixed:
 //   "> 0 00 10 00 ..."  a written report: direction, interface index, bytes
 //   "< 0 00 00 ..."     an accepted reply or an unsolicited input report
+// The index is the record's position in the last discovery pass; the
+// firmware-update interface, which is no record, shows as -1.
 // Safe to call from any thread.
 #pragma once
 
