@@ -1,0 +1,244 @@
+// The main window: frame, tab strip, home page with the device list, the four
+// device pages, the device-information page and the application settings
+// page. The window itself is thin: each page object owns its controls and
+// handlers (MainPages.h); the window routes notifications and messages to
+// them (MainRouting.h) and implements what the device link, the catalogue
+// reader and the description loader ask of it.
+//
+// Use from the program:
+//
+//     korvanel::MainWindowEnvironment env;        // defaults: the process-wide objects
+//     korvanel::DeviceMainDlg window(env, &shell); // shell: tray and exit hooks, may be null
+//     int rc = window.Run(startHidden);            // returns when the window ends
+//
+// From another thread (the single-instance socket): window.BringForward(),
+// window.PostWindowMessage(msg, wParam, lParam). Both are thread-safe.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/Catalogue.h"
+#include "devices/ModelDescription.h"
+#include "link/DeviceWindowPort.h"
+#include "profiles/Profiles.h"
+#include "ui/skin/Controls.h"
+
+namespace korvanel {
+
+class DeviceConnection;
+class DeviceDatabase;
+class DeviceManager;
+class DeviceWorker;
+class DPIMsgDlg;
+class SaveWaitDlg;
+class SettingsStore;
+class TaskQueue;
+class DeviceMainDlg;
+class MainPages;
+struct DeviceChange;
+
+// Private window messages of the main window.
+inline constexpr DUI::UINT kMsgTrayIcon = 1690;
+inline constexpr DUI::UINT kMsgExternalExit = 1691;
+inline constexpr DUI::LPARAM kExternalExitParam = 610;
+inline constexpr DUI::UINT kMsgUpdateOffer = 1692;
+inline constexpr DUI::UINT kMsgDownloadProgress = 1694;
+inline constexpr DUI::UINT kMsgProfileChooser = 1705;
+inline constexpr DUI::UINT kMsgMacroListMenu = 1709;
+inline constexpr DUI::UINT kMsgRecordInsertMenu = 1710;
+inline constexpr DUI::UINT kMsgRecordListMenu = 1711;
+inline constexpr DUI::UINT kMsgReapplyTexts = 2022;
+// Commands of WM_COMMAND.
+inline constexpr DUI::WPARAM kCmdExit = 100;
+inline constexpr DUI::WPARAM kCmdAbout = 102;
+// Window messages the window posts to itself (other threads to the GUI one).
+inline constexpr DUI::UINT kMsgRelayout = DUI::WM_USER + 700;
+inline constexpr DUI::UINT kMsgConnectionState = DUI::WM_USER + 701;
+
+// What the window is built over. Every pointer left null means the
+// process-wide object; tests hand in their own.
+struct MainWindowEnvironment {
+    DeviceManager* devices = nullptr;
+    DeviceDatabase* database = nullptr;
+    SettingsStore* settings = nullptr;
+    std::string programFolder;  // with trailing "/"; empty = ProgramFolder()
+    std::string dataFolder;     // user data folder with "/"; empty = from the caption
+    std::string executablePath; // for the autostart entry; empty = ExecutablePath()
+    bool startWorker = true;    // false: tasks stay queued (tests drive them)
+    bool deviceNotifications = true;
+};
+
+// The program around the window: the notification-area icon and how the
+// program ends. Every hook has a harmless default, so the window works
+// without one (tests, a build without a tray).
+class MainWindowShell {
+public:
+    virtual ~MainWindowShell() = default;
+    // Called once from OnInitDialog with the theme's icon (may be null) and
+    // the product caption cut to 127 characters.
+    virtual void AddTrayIcon(DeviceMainDlg& /*window*/, DUI::HICON /*icon*/, const std::string& /*tip*/) {}
+    virtual void RemoveTrayIcon() {}
+    // Message 1690, on the GUI thread.
+    virtual void OnTrayMessage(DeviceMainDlg& /*window*/, DUI::WPARAM /*wParam*/, DUI::LPARAM /*lParam*/) {}
+    // The program's own mouse-settings opener and link opener may be
+    // replaced (tests record them); true when something was started.
+    virtual bool OpenUrl(const std::string& url);
+    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+};
+
+class DeviceMainDlg : public DUI::MDialog,
+                      public DeviceWindowPort,
+                      public CatalogueView,
+                      public ModelDescriptionView,
+                      public ProfileButtonView {
+public:
+    static constexpr int kDesignWidth = 1300;
+    static constexpr int kDesignHeight = 788;
+    static constexpr int kAnimationPeriod = 10;
+
+    explicit DeviceMainDlg(MainWindowEnvironment env = {}, MainWindowShell* shell = nullptr);
+    ~DeviceMainDlg() override;
+
+    // ---- entry points for the program
+    // Creates the window (centred, 1300 x 788, titled by the product caption)
+    // and runs it until it ends; `startHidden` leaves only the tray icon.
+    // Returns 0 for an exit of the program, the modal result otherwise.
+    // GUI thread.
+    int Run(bool startHidden);
+    // Creates the window without running it (tests and tools). GUI thread.
+    bool Open(bool show);
+    // Shows, restores and raises the window, also from the tray. Any thread.
+    void BringForward();
+    // Posts a window message to the window. Any thread; false when the window
+    // does not exist.
+    bool PostWindowMessage(DUI::UINT msg, DUI::WPARAM wParam, DUI::LPARAM lParam);
+    // The close button: hides to the tray when exit_mode is 1, else ends the
+    // program. GUI thread.
+    void OnUserCloseWindow() override;
+    // Ends the program now: tray icon removed, worker joined, modal run
+    // ended with 0. GUI thread.
+    void ExitProgram();
+    bool ExitRequested() const { return exitRequested_; }
+
+    // ---- skin library operations
+    void InitUI(const DUI::MRect& client) override;
+    void UISize(const DUI::MRect& client) override;
+    int OnInitDialog() override;
+    DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
+    DUI::LRESULT OnWindowMessage(DUI::UINT msg, DUI::WPARAM wParam, DUI::LPARAM lParam) override;
+    // The close operation: worker joined, tray icon removed, owned windows
+    // closed, window destroyed.
+    void OnClose() override;
+
+    // ---- state the pages and tests read
+    MainPages& Pages() { return *pages_; }
+    TaskQueue& Queue() { return *queue_; }
+    DeviceConnection& Connection() { return *connection_; }
+    DeviceManager& Devices() { return *devices_; }
+    DeviceDatabase& Database() { return *database_; }
+    SettingsStore& Settings() { return *settings_; }
+    MainWindowShell& Shell() { return *shell_; }
+    const DeviceCatalogue& Catalogue() const { return catalogue_; }
+    const ModelWindowState& ModelState() const { return modelState_; }
+    const MainWindowEnvironment& Environment() const { return env_; }
+    DPIMsgDlg* DpiIndicator() { return dpiDlg_.get(); }
+    bool WorkerRunning() const;
+    // The scale of the last layout: client height / 788.
+    double Scale() override { return scale_.load(); }
+    int LastChosenDeviceType() const { return lastChosenType_; }
+    // Shows the saving notice when the model asks for it.
+    void ShowSaveWait();
+    // Device arrival or removal on the GUI thread (posted by the monitor).
+    void OnDeviceChange(const DeviceChange& change);
+    // The whole text refresh after a language change.
+    void RefreshTexts();
+
+    // ---- DeviceWindowPort (any thread)
+    int SavedDeviceType() override;
+    void SaveDeviceType(int deviceType) override;
+    void RegisterCatalogue(SupportedModelSink& sink) override;
+    void LoadDeviceDescription(int deviceType) override;
+    void MarkAllDevicesNotConnected() override;
+    void SetDeviceState(int deviceType, int connectionKind, int state) override;
+    void SetDeviceVersion(int deviceType, int releaseNumber) override;
+    int SelectDevice(int deviceType) override;
+    void ShowConnectionState(int connectionKind) override;
+    void PostClose(std::string_view title, int wParam) override;
+    void HideWindow(std::string_view title) override;
+    void HideSaveWait() override;
+    void StopMacroRecording() override;
+    void DropDpiFocus() override;
+
+    // ---- CatalogueView (GUI thread, during OnInitDialog)
+    void ClearList() override;
+    void AddDevice(const std::string& name, int deviceType, const std::string& picture) override;
+    void SetTitleText(const std::string& text) override;
+
+    // ---- ModelDescriptionView (any thread)
+    void SetMousePicture(const std::string& skinImage, int& width, int& height) override;
+    int ClientRight() override;
+    void SetMousePictureRect(const ModelRect& rect) override;
+    void SetLightingTabVisible(bool visible) override;
+    void RelayoutTabs() override;
+    void RelayoutPerformancePage() override;
+    void ClearButtons() override;
+    void AddButtonMarker(const std::string& name, int keyCode, int direction, ModelPoint from, ModelPoint to,
+                         bool dashed) override;
+    void AddKeyRow(const std::string& name, const std::string& functionText, int keyCode) override;
+    void SelectFirstButton() override;
+    int ButtonMarkerCount() override;
+    void SetKeyListRect(const ModelRect& rect) override;
+
+    // ---- ProfileButtonView (any thread)
+    void SetProfileButtonText(const std::string& text) override;
+
+private:
+    friend class MainPages;
+    void StartWorker();
+    void StopWorker();
+    void StartDeviceMonitor();
+    void StopDeviceMonitor();
+    void RequestRelayout();
+    std::string ProgramFolder() const;
+    std::string DataFolder() const;
+
+    MainWindowEnvironment env_;
+    std::unique_ptr<MainWindowShell> ownShell_;
+    MainWindowShell* shell_ = nullptr;
+    DeviceManager* devices_ = nullptr;
+    DeviceDatabase* database_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+
+    std::unique_ptr<MainPages> pages_;
+    std::unique_ptr<TaskQueue> queue_;
+    std::unique_ptr<DeviceConnection> connection_;
+    std::unique_ptr<DeviceWorker> worker_;
+    std::unique_ptr<DPIMsgDlg> dpiDlg_;
+    std::unique_ptr<SaveWaitDlg> saveWait_;
+    std::unique_ptr<DeviceChangeMonitor> monitor_;
+
+    DeviceCatalogue catalogue_;
+    std::mutex modelMutex_; // the description state (loaded on the worker)
+    ModelWindowState modelState_;
+    std::atomic<double> scale_{1.0};
+    std::atomic<int> clientRight_{kDesignWidth};
+    int lastChosenType_ = 0;
+    bool trayShown_ = false;
+    bool exitRequested_ = false;
+    bool closed_ = false;
+
+    std::mutex changesMutex_; // device changes waiting for the GUI thread
+    std::deque<DeviceChange> changes_;
+    std::atomic<bool> relayoutPending_{false};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace korvanel
