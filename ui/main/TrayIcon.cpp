@@ -1,13 +1,7 @@
 #include "ui/main/TrayIcon.h"
 
 #include <QMenu>
-#include <QWidget>
 
-#include <atomic>
-#include <cstdio>
-#include <unistd.h>
-
-#include "shell/AppOptions.h"
 #include "shell/Language.h"
 #include "ui/skin/Manager.h"
 #include "ui/skin/Window.h"
@@ -15,8 +9,6 @@
 namespace korvanel {
 
 namespace {
-
-std::atomic<void (*)()> g_endHook{nullptr};
 
 QString CutTip(const std::string& tip) {
     QString text = QString::fromStdString(tip);
@@ -45,7 +37,7 @@ TrayIcon::~TrayIcon() {
     Remove();
 }
 
-bool TrayIcon::Add(const std::string& tip, const std::string& iconPath) {
+bool TrayIcon::Add(const std::string& tip, const DUI::HICON& image) {
     if (!icon_) {
         icon_ = std::make_unique<QSystemTrayIcon>();
         // Status-notifier hosts open the menu themselves and may never report
@@ -54,10 +46,7 @@ bool TrayIcon::Add(const std::string& tip, const std::string& iconPath) {
         connect(icon_.get(), &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) { Activate(reason); });
     }
-    if (DUI::HICON image = DUI::MRender::LoadIconFromFile(iconPath))
-        icon_->setIcon(*image);
-    else
-        icon_->setIcon(QIcon());
+    icon_->setIcon(image ? *image : QIcon());
     icon_->setToolTip(CutTip(tip));
     icon_->show();
     shown_ = true;
@@ -95,55 +84,7 @@ void TrayIcon::Activate(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TrayIcon::ChooseExit() {
-    DUI::PostMessage(window_, DUI::WM_COMMAND, kExitCommand, 0);
-}
-
-void BringWindowForward(DUI::MWindow& window) {
-    window.ShowWindow(DUI::SW_SHOWNORMAL);
-    if (QWidget* widget = window.GetWidget()) {
-        widget->raise();
-        widget->activateWindow();
-    }
-}
-
-DUI::LRESULT OnTrayCallback(DUI::MWindow& window, DUI::LPARAM mouseMessage) {
-    switch (mouseMessage) {
-    case kTrayLeftDown:
-    case kTrayLeftDoubleClick:
-        BringWindowForward(window);
-        break;
-    case kTrayRightUp:
-        // The desktop opens the icon's menu on the right click itself (the
-        // icon was handed the menu); a second menu at the cursor would only
-        // stack on top of it.
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
-DUI::LRESULT OnCloseButton(DUI::MWindow& window, TrayIcon* tray, SettingsStore& settings) {
-    if (CloseButtonHides(settings)) {
-        window.ShowWindow(DUI::SW_HIDE);
-        return 1;
-    }
-    EndProgram(tray);
-}
-
-void SetProgramEndHook(void (*hook)()) {
-    g_endHook.store(hook);
-}
-
-void EndProgram(TrayIcon* tray) {
-    if (tray)
-        tray->Remove();
-    if (auto hook = g_endHook.load())
-        hook();
-    std::fflush(nullptr);
-    // At once: the worker may be inside a transaction with the mouse, and
-    // waiting for it is exactly what the user asked not to do.
-    _exit(0);
+    DUI::PostMessage(window_, DUI::WM_COMMAND, kTrayExitCommand, 0);
 }
 
 } // namespace korvanel

@@ -3,9 +3,9 @@
 //
 // The icon reports clicks as window message 1690 posted to the main window
 // (wParam = icon id 109, lParam = the mouse message), so they reach the
-// window's OnWindowMessage on the GUI thread like any other message; the
-// window answers with OnTrayCallback. The icon's menu has one item, text 12,
-// which posts WM_COMMAND 100 (end the program) to the window.
+// window's OnWindowMessage on the GUI thread like any other message. The
+// icon's menu has one item, text 12, which posts WM_COMMAND 100 (end the
+// program) to the window.
 #pragma once
 
 #include <QObject>
@@ -14,25 +14,15 @@
 #include <memory>
 #include <string>
 
-#include "ui/skin/Defs.h"
+#include "ui/skin/Manager.h"
 
 class QMenu;
 
-namespace DUI {
-class MWindow;
-}
-
 namespace korvanel {
-
-class SettingsStore;
 
 inline constexpr int kTrayIconId = 109;
 inline constexpr DUI::UINT kTrayCallbackMessage = 1690;
-inline constexpr DUI::UINT kExternalExitMessage = 1691;
-inline constexpr DUI::LPARAM kExternalExitCode = 610;
-inline constexpr DUI::UINT kReapplyTextsMessage = 2022;
-inline constexpr DUI::WPARAM kExitCommand = 100;  // WM_COMMAND: end the program
-inline constexpr DUI::WPARAM kAboutCommand = 102; // WM_COMMAND: about box
+inline constexpr DUI::WPARAM kTrayExitCommand = 100; // WM_COMMAND: end the program
 inline constexpr int kExitMenuText = 12;
 
 // The mouse messages the icon callback carries in lParam.
@@ -52,11 +42,10 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // Shows the icon with the tip (cut to kTrayTipLength) and the image file
-    // (a missing or unreadable file leaves the icon without an image; the
-    // icon still counts as shown). Adding again replaces tip and image.
-    // Returns whether the icon is shown.
-    bool Add(const std::string& tip, const std::string& iconPath);
+    // Shows the icon with the tip (cut to kTrayTipLength) and the image (a
+    // null image leaves the icon without one; it still counts as shown).
+    // Adding again replaces tip and image. Returns whether the icon is shown.
+    bool Add(const std::string& tip, const DUI::HICON& image);
     // Hides the icon; the record says "not shown" before the desktop is told.
     void Remove();
     bool IsShown() const { return shown_; }
@@ -78,28 +67,5 @@ private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     bool shown_ = false;
 };
-
-// Brings the window forward: shown normally (also when hidden in the status
-// area or minimised), raised and activated.
-void BringWindowForward(DUI::MWindow& window);
-
-// The main window's handler of message 1690. Left click and double click
-// bring the window forward; other messages (the right click included: the
-// desktop opens the icon's menu itself) do nothing. Returns 0.
-DUI::LRESULT OnTrayCallback(DUI::MWindow& window, DUI::LPARAM mouseMessage);
-
-// The close button (control 38): with exit_mode 1 hides the window (the
-// program keeps running behind the icon) and returns 1; otherwise ends the
-// program through EndProgram.
-DUI::LRESULT OnCloseButton(DUI::MWindow& window, TrayIcon* tray, SettingsStore& settings);
-
-// Ends the process at once with status 0 after removing the icon (when one
-// is given and shown). The worker and the windows are not stopped first:
-// every stored value is already committed when its change is made.
-[[noreturn]] void EndProgram(TrayIcon* tray);
-
-// Runs `hook` in EndProgram before the process ends (the program removes its
-// single-instance socket there). One hook; a new one replaces the old.
-void SetProgramEndHook(void (*hook)());
 
 } // namespace korvanel

@@ -1,0 +1,294 @@
+#include "ui/main/SingleInstance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/Paths.h"
+
+namespace korvanel {
+
+namespace {
+
+// A request line is short; anything longer is not one of ours.
+constexpr qsizetype kMaxRequestLength = 128;
+// A client that connects and says nothing is dropped after this long, so it
+// cannot hold a connection of the running copy open.
+constexpr int kIdleClientMs = 2000;
+
+// The messages outside programs send to the main window.
+constexpr std::uint32_t kExternalExitMessage = 1691;
+constexpr std::uint32_t kReapplyTextsMessage = 2022;
+constexpr std::uint32_t kCommandMessage = 0x0111; // WM_COMMAND
+constexpr std::intptr_t kExitCommand = 100;
+constexpr std::intptr_t kAboutCommand = 102;
+
+std::optional<std::int64_t> ParseNumber(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
+        size_t end = pos;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        if (end > pos)
+            words.push_back(line.substr(pos, end - pos));
+        pos = end;
+    }
+    return words;
+}
+
+std::string SafeName(std::string_view caption) {
+    std::string name(caption);
+    for (char& c : name)
+        if (c == '/' || c == '\0')
+            c = '_';
+    return name;
+}
+
+// Connects to the Unix socket; -1 when nobody listens there.
+int ConnectSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+InstancePaths InstancePathsFor(std::string_view caption) {
+    std::string base;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        base = RuntimeFolder() + SafeName(caption);
+    else
+        base = RuntimeFolder() + SafeName(caption) + "-" + std::to_string(::getuid());
+    return {base + ".lock", base + ".socket"};
+}
+
+std::optional<InstanceRequest> ParseInstanceRequest(std::string_view line) {
+    const std::vector<std::string_view> words = Words(line);
+    if (words.empty())
+        return std::nullopt;
+    InstanceRequest request;
+    if (words[0] == "forward") {
+        if (words.size() != 1)
+            return std::nullopt;
+        request.kind = InstanceRequest::Kind::Forward;
+        return request;
+    }
+    if (words[0] != "post" || words.size() < 2 || words.size() > 4)
+        return std::nullopt;
+    request.kind = InstanceRequest::Kind::Post;
+    if (words[1] == "WM_COMMAND") {
+        request.message = kCommandMessage;
+    } else {
+        auto message = ParseNumber(words[1]);
+        if (!message || *message < 0 || *message > 0xFFFFFFFFll)
+            return std::nullopt;
+        request.message = static_cast<std::uint32_t>(*message);
+    }
+    std::intptr_t* params[] = {&request.wParam, &request.lParam};
+    for (size_t i = 2; i < words.size(); ++i) {
+        auto value = ParseNumber(words[i]);
+        if (!value)
+            return std::nullopt;
+        *params[i - 2] = static_cast<std::intptr_t>(*value);
+    }
+    return request;
+}
+
+std::string FormatInstanceRequest(const InstanceRequest& request) {
+    if (request.kind == InstanceRequest::Kind::Forward)
+        return "forward";
+    return "post " + std::to_string(request.message) + " " + std::to_string(request.wParam) + " " +
+           std::to_string(request.lParam);
+}
+
+bool AcceptedFromOutside(const InstanceRequest& request) {
+    if (request.kind == InstanceRequest::Kind::Forward)
+        return true;
+    switch (request.message) {
+    case kExternalExitMessage:
+    case kReapplyTextsMessage:
+        return true;
+    case kCommandMessage:
+        return request.wParam == kExitCommand || request.wParam == kAboutCommand;
+    default:
+        return false;
+    }
+}
+
+RequestResult SendInstanceRequest(const std::string& socketPath, const InstanceRequest& request,
+                                  int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int fd = -1;
+    while ((fd = ConnectSocket(socketPath)) < 0) {
+        if (Clock::now() >= deadline)
+            return RequestResult::NoInstance;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Fd socket(fd);
+    const std::string line = FormatInstanceRequest(request) + "\n";
+    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+        return RequestResult::NoInstance;
+
+    std::string answer;
+    while (answer.find('\n') == std::string::npos && answer.size() < 64) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            return RequestResult::NoInstance;
+        char buffer[64];
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (got <= 0)
+            return RequestResult::NoInstance;
+        answer.append(buffer, static_cast<size_t>(got));
+    }
+    return answer.rfind("ok\n", 0) == 0 ? RequestResult::Done : RequestResult::Refused;
+}
+
+SingleInstance::SingleInstance(std::string_view caption) : paths_(InstancePathsFor(caption)) {}
+
+SingleInstance::~SingleInstance() {
+    if (server_) {
+        server_->close();
+        RemoveSocket();
+    }
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+bool SingleInstance::Acquire() {
+    if (lockFd_ >= 0)
+        return first_;
+    lockFd_ = ::open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) {
+        first_ = true;
+        return first_;
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+        first_ = true;
+    } else {
+        first_ = errno != EWOULDBLOCK;
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+    return first_;
+}
+
+bool SingleInstance::Listen(std::function<void()> forward,
+                            std::function<void(std::uint32_t, std::intptr_t, std::intptr_t)> post) {
+    forward_ = std::move(forward);
+    post_ = std::move(post);
+    server_ = std::make_unique<QLocalServer>();
+    // Only the same user may ask; the runtime folder is private already, the
+    // temporary folder is not.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString path = QString::fromStdString(paths_.socket);
+    // Holding the lock means any socket file left there belongs to a copy
+    // that ended without cleaning up.
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path))
+        return false;
+    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection())
+            Serve(socket);
+    });
+    return true;
+}
+
+void SingleInstance::Serve(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kIdleClientMs, socket, [socket] { socket->abort(); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kMaxRequestLength)
+                socket->abort();
+            return;
+        }
+        const QByteArray line = socket->readLine(kMaxRequestLength + 1).trimmed();
+        const auto request = ParseInstanceRequest(std::string_view(line.constData(), size_t(line.size())));
+        const bool accepted = request && AcceptedFromOutside(*request);
+        socket->write(accepted ? "ok\n" : "refused\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        if (!accepted)
+            return;
+        if (request->kind == InstanceRequest::Kind::Forward) {
+            if (forward_)
+                forward_();
+        } else if (post_) {
+            post_(request->message, request->wParam, request->lParam);
+        }
+    });
+}
+
+void SingleInstance::RemoveSocket() {
+    if (!paths_.socket.empty())
+        ::unlink(paths_.socket.c_str());
+}
+
+} // namespace korvanel

@@ -1,0 +1,98 @@
+// One running copy per product caption. The first copy holds an advisory
+// lock on "<caption>.lock" in the user's runtime folder and listens on the
+// local socket "<caption>.socket" beside it; a later copy finds the lock
+// taken and asks the first, through the socket, to come forward or to post
+// one window message to its main window.
+//
+// The request is one text line: "forward", or "post MESSAGE WPARAM LPARAM"
+// with decimal numbers. The answer is "ok" or "refused".
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace korvanel {
+
+struct InstancePaths {
+    std::string lock;
+    std::string socket;
+};
+
+// The lock and socket paths for a caption: $XDG_RUNTIME_DIR/<caption>.lock
+// and .socket. Without XDG_RUNTIME_DIR they go to the temporary folder, with
+// the user id in the name, so that users sharing that folder do not lock each
+// other out. A "/" in the caption becomes "_".
+InstancePaths InstancePathsFor(std::string_view caption);
+
+struct InstanceRequest {
+    enum class Kind { Forward, Post } kind = Kind::Forward;
+    std::uint32_t message = 0;
+    std::intptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+};
+
+// Parses one request line (without its line end). Numbers are decimal, or
+// hexadecimal with "0x"; a message may also be named "WM_COMMAND". Missing
+// WPARAM and LPARAM are 0. Anything else, extra words included, is nullopt.
+std::optional<InstanceRequest> ParseInstanceRequest(std::string_view line);
+std::string FormatInstanceRequest(const InstanceRequest& request);
+
+// The window messages other programs may post: 1691 (the main window itself
+// ignores it unless lParam is 610), 2022, and WM_COMMAND 100 and 102. The
+// worker's and the dialogs' private messages are not for outsiders.
+bool AcceptedFromOutside(const InstanceRequest& request);
+
+enum class RequestResult { Done, Refused, NoInstance };
+
+// Client side, plain sockets (no Qt application needed): sends `request`
+// to the copy listening on `socketPath` and waits up to `timeoutMs` for the
+// answer. Connection attempts are repeated within the time, because the first
+// copy may hold the lock a moment before it listens.
+RequestResult SendInstanceRequest(const std::string& socketPath, const InstanceRequest& request,
+                                  int timeoutMs);
+
+class SingleInstance : public QObject {
+public:
+    explicit SingleInstance(std::string_view caption);
+    ~SingleInstance() override; // stops listening, removes the socket, drops the lock
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Takes the lock without waiting. True when this is the first copy; a
+    // lock file that cannot be created also counts as first (the program
+    // still runs, only without the guard).
+    bool Acquire();
+    bool IsFirst() const { return first_; }
+
+    // First copy: answers requests on the GUI thread. `forward` brings the
+    // main window forward; `post` posts an accepted message to it. A request
+    // of an outside message not accepted is refused without calling `post`.
+    bool Listen(std::function<void()> forward,
+                std::function<void(std::uint32_t, std::intptr_t, std::intptr_t)> post);
+
+    const InstancePaths& Paths() const { return paths_; }
+
+    // Removes the socket file (also safe right before the process ends).
+    void RemoveSocket();
+
+private:
+    void Serve(QLocalSocket* socket);
+
+    InstancePaths paths_;
+    int lockFd_ = -1;
+    bool first_ = false;
+    std::unique_ptr<QLocalServer> server_;
+    std::function<void()> forward_;
+    std::function<void(std::uint32_t, std::intptr_t, std::intptr_t)> post_;
+};
+
+} // namespace korvanel
