@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "FakeWindow.h"
+#include "WaitUntil.h"
 #include "link/DeviceConnection.h"
 #include "sim/VirtualBus.h"
 
@@ -15,16 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::WaitUntil;
 
 TEST(LinkSession, StartupDiscoveryAndArrivalThroughTheWorker) {
     ManualClock clock;

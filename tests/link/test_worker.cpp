@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeHid.h"
+#include "WaitUntil.h"
 #include "link/DeviceManager.h"
 #include "link/Tasks.h"
 
@@ -110,16 +111,7 @@ TEST(TaskTable, AStoppingWorkerAbandonsTheFlowAtItsPause) {
     EXPECT_EQ(h.Calls(), (std::vector<std::string>{"pause 500", "flash", "pause 100"}));
 }
 
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::WaitUntil;
 
 TEST(Worker, PerformsQueuedCodesInOrderOneAtATime) {
     TaskQueue queue;
