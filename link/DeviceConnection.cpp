@@ -45,8 +45,9 @@ DeviceConnection::~DeviceConnection() {
 
 void DeviceConnection::InitialDiscovery() {
     windowType_.store(window_.SavedDeviceType());
-    devices_.ClearSupportedModels();
-    window_.RegisterCatalogue(devices_);
+    SupportedModelList catalogue;
+    window_.RegisterCatalogue(catalogue);
+    devices_.ReplaceSupportedModels(std::move(catalogue.models));
     devices_.ClearActive();
     devices_.CloseAll();
     devices_.EnumerateDevices();

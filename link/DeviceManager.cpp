@@ -61,10 +61,20 @@ void DeviceManager::ClearSupportedModels() {
     supported_.clear();
 }
 
+SupportedModel ToSupportedModel(uint16_t vid, uint16_t pid, int deviceType, int mode,
+                                const std::string& devId) {
+    return {vid, pid, deviceType, mode == 0 ? kConnectionWired : kConnectionWireless, devId};
+}
+
 void DeviceManager::AddSupportedModel(uint16_t vid, uint16_t pid, const std::string& /*name*/, int deviceType,
                                       int mode, const std::string& devId) {
-    // Any non-zero mode is an identity reached through the receiver.
-    AddSupportedModel(vid, pid, deviceType, mode == 0 ? kConnectionWired : kConnectionWireless, devId);
+    std::lock_guard lock(mutex_);
+    supported_.push_back(ToSupportedModel(vid, pid, deviceType, mode, devId));
+}
+
+void DeviceManager::ReplaceSupportedModels(std::vector<SupportedModel> models) {
+    std::lock_guard lock(mutex_);
+    supported_ = std::move(models);
 }
 
 void DeviceManager::AddSupportedModel(uint16_t vid, uint16_t pid, int deviceType, int kind,

@@ -57,6 +57,24 @@ struct SupportedModel {
     std::string identifier;
 };
 
+// One catalogue identity as the manager keeps it: any non-zero mode is an
+// identity reached through the receiver.
+SupportedModel ToSupportedModel(uint16_t vid, uint16_t pid, int deviceType, int mode,
+                                const std::string& devId);
+
+// Collects the catalogue's identities so that the manager's list can be
+// replaced in one step: a notification handled meanwhile on another thread
+// then sees the old list or the new one, never half of it.
+class SupportedModelList final : public SupportedModelSink {
+public:
+    void ClearSupportedModels() override { models.clear(); }
+    void AddSupportedModel(uint16_t vid, uint16_t pid, const std::string& /*name*/, int deviceType, int mode,
+                           const std::string& devId) override {
+        models.push_back(ToSupportedModel(vid, pid, deviceType, mode, devId));
+    }
+    std::vector<SupportedModel> models;
+};
+
 // An opened interface. Every written report goes to the trace with the
 // interface's index; reads are traced by the caller, which alone knows
 // whether a report was accepted.
@@ -112,6 +130,7 @@ public:
     int ConnectionKindOf(uint16_t vid, uint16_t pid) const;
     int IdentifyModel(uint16_t vid, uint16_t pid, const std::string& identifier) const;
     std::vector<SupportedModel> SupportedModels() const;
+    void ReplaceSupportedModels(std::vector<SupportedModel> models);
 
     // --- device list ---
     // One discovery pass; appends to the list (callers CloseAll() first).

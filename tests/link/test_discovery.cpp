@@ -170,6 +170,7 @@ TEST_F(Discovery, RefreshShowsTheFoundModelsAndSelectsTheSavedOne) {
     connection.InitialDiscovery();
     connection.RefreshDeviceList();
 
+    EXPECT_EQ(devices.SupportedModels().size(), 5u); // replaced, not appended to
     EXPECT_TRUE(window.Has("entry 1 kind 0 state 1"));
     EXPECT_TRUE(window.Has("entry 3 kind 0 state 1"));
     EXPECT_TRUE(window.Has("select 3 -> 3"));
