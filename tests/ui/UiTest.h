@@ -22,8 +22,10 @@ inline QApplication& App() {
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing the application down at exit, after test
+    // devices and windows of static lifetime, crashes inside Qt.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Processes events until `done` holds or `ms` real milliseconds pass.
@@ -72,7 +74,11 @@ public:
         calls.push_back("UISize");
         sizes.push_back(client);
     }
+    bool recordHover = false;
     DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM) override {
+        // Buttons report the pointer entering them; most tests look past it.
+        if (code == DUI::NOTIFY_HOVER && !recordHover)
+            return 0;
         notes.push_back({id, code, param});
         return 1;
     }

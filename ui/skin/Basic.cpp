@@ -105,6 +105,12 @@ MButton::MButton() {
     m_skinStates = 4;
 }
 
+void MButton::Enter() {
+    MControl::Enter();
+    if (IsEnabled())
+        Notify(NOTIFY_HOVER);
+}
+
 void MButton::MousePress(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !IsEnabled())
         return;

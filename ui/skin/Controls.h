@@ -72,6 +72,8 @@ class MButton : public MControl {
 public:
     static constexpr const char* kClassName = "MButton";
     MButton();
+    // Entering sends NOTIFY_HOVER; windows act on code 2 only.
+    void Enter() override;
     void MousePress(QMouseEvent* event) override;
     void MouseRelease(QMouseEvent* event) override;
     void Paint(QPainter& painter, const QRect& rect) override;

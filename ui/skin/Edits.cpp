@@ -187,8 +187,9 @@ bool MEdit::AcceptsText(const std::string&) const {
 
 void MEdit::Paint(QPainter& p, const QRect& r) {
     PaintState st = CurrentState();
+    // The theme's edit shows the focus in its pressed image.
     if (m_line && m_line->hasFocus())
-        st = PaintState::Hover;
+        st = PaintState::Pressed;
     if (!DrawSkin(p, r, GetSkin(), GetSkinStates(), GetSkinStates() >= 4 ? int(st) : 0)) {
         QColor fill = st == PaintState::Disabled ? QColor(0x1A, 0x1C, 0x21) : QColor(0x1E, 0x21, 0x28);
         QColor line =

@@ -248,6 +248,9 @@ void MComboBox::SyncWidget() {
 
 void MComboBox::Paint(QPainter& p, const QRect& r) {
     PaintState st = CurrentState();
+    // An open box uses the pressed look.
+    if (m_combo && m_combo->view()->isVisible())
+        st = PaintState::Pressed;
     if (!DrawSkin(p, r, GetSkin(), GetSkinStates(), int(st))) {
         DrawFlat(p, r, st, false, GetCheck());
         // The drop-down arrow.

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -135,21 +136,77 @@ bool Manager::IsGuiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
-void Manager::RunOnGui(std::function<void()> fn, std::shared_ptr<const bool> alive) {
-    if (IsGuiThread()) {
-        fn();
-        return;
+namespace {
+
+// Calls queued for the GUI thread. Our own queue under a std::mutex rather
+// than closures carried by Qt's event queue: the hand-over is then plain
+// to see for ThreadSanitizer (Qt's internal locks are not), and the order
+// is ours to keep. Qt only carries a wake-up per queued call.
+struct GuiQueue {
+    std::mutex mutex;
+    std::deque<std::pair<std::function<void()>, std::shared_ptr<const bool>>> calls;
+};
+
+GuiQueue& Queue() {
+    static GuiQueue q;
+    return q;
+}
+
+void RunOneQueued() {
+    std::pair<std::function<void()>, std::shared_ptr<const bool>> call;
+    {
+        std::lock_guard lock(Queue().mutex);
+        if (Queue().calls.empty())
+            return;
+        call = std::move(Queue().calls.front());
+        Queue().calls.pop_front();
     }
+    // One call per wake-up, so a call that runs a modal loop does not hold
+    // back the calls queued after it.
+    if (!call.second || *call.second)
+        call.first();
+}
+
+// Receives the wake-ups. A bare custom event that is never looked at: all
+// that crosses the threads through Qt is "there is work".
+class WakeReceiver : public QObject {
+public:
+    static constexpr QEvent::Type kWake = QEvent::Type(QEvent::User + 0x4B1);
+
+protected:
+    void customEvent(QEvent*) override { RunOneQueued(); }
+};
+
+WakeReceiver* Receiver() {
+    // Created with the application's thread affinity the first time; lives
+    // for the rest of the process.
+    static WakeReceiver* receiver = [] {
+        auto* r = new WakeReceiver;
+        r->moveToThread(QCoreApplication::instance()->thread());
+        return r;
+    }();
+    return receiver;
+}
+
+} // namespace
+
+bool Manager::Post(std::function<void()> fn, std::shared_ptr<const bool> alive) {
     QObject* app = QCoreApplication::instance();
     if (!app)
-        return; // no application yet: nothing can be shown anyway
-    QMetaObject::invokeMethod(
-        app,
-        [fn = std::move(fn), alive = std::move(alive)] {
-            if (!alive || *alive)
-                fn();
-        },
-        Qt::QueuedConnection);
+        return false; // no application yet: nothing can be shown anyway
+    {
+        std::lock_guard lock(Queue().mutex);
+        Queue().calls.emplace_back(std::move(fn), std::move(alive));
+    }
+    QCoreApplication::postEvent(Receiver(), new QEvent(WakeReceiver::kWake));
+    return true;
+}
+
+void Manager::RunOnGui(std::function<void()> fn, std::shared_ptr<const bool> alive) {
+    if (IsGuiThread())
+        fn();
+    else
+        Post(std::move(fn), std::move(alive));
 }
 
 // ---------------------------------------------------------------------------

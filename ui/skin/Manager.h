@@ -64,6 +64,10 @@ public:
     // `alive` is given and reads false by the time a queued call runs (its
     // owner was destroyed on the GUI thread), the call is dropped.
     static void RunOnGui(std::function<void()> fn, std::shared_ptr<const bool> alive = {});
+    // Always queues `fn` for the GUI thread, also when called there. Calls
+    // run one at a time in the order queued, also inside modal runs.
+    // False when there is no application to run them.
+    static bool Post(std::function<void()> fn, std::shared_ptr<const bool> alive = {});
 };
 
 // Images of the theme. Loading is thread-safe (QImage, not QPixmap), so a

@@ -37,10 +37,7 @@ QWidget* MenuWnd::MakeWidget(QWidget* owner, std::uint32_t) {
     }
     // Closing (a choice, a click outside, Escape) ends the menu window; the
     // object goes once the close has finished.
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [this] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { delete this; }, Qt::QueuedConnection);
-    });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this] { Manager::Post([this] { delete this; }); });
     return menu;
 }
 

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <unordered_map>
 
@@ -186,17 +187,14 @@ HWND FindWindow(const std::string& className, const std::string& title) {
 }
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!IsWindow(hwnd) || !QCoreApplication::instance())
+    if (!IsWindow(hwnd))
         return false;
-    // Always queued, also from the GUI thread, as a posted message is.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [=] {
-            if (MWindow* w = FromHandle(hwnd))
-                w->DispatchWindowMessage(msg, wParam, lParam);
-        },
-        Qt::QueuedConnection);
-    return true;
+    // Always queued, also from the GUI thread, as a posted message is. The
+    // window is looked up again on delivery: it may be gone by then.
+    return Manager::Post([=] {
+        if (MWindow* w = FromHandle(hwnd))
+            w->DispatchWindowMessage(msg, wParam, lParam);
+    });
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -204,17 +202,15 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         MWindow* w = FromHandle(hwnd);
         return w ? w->DispatchWindowMessage(msg, wParam, lParam) : 0;
     }
-    if (!IsWindow(hwnd) || !QCoreApplication::instance())
+    if (!IsWindow(hwnd))
         return 0;
-    LRESULT result = 0;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            if (MWindow* w = FromHandle(hwnd))
-                result = w->DispatchWindowMessage(msg, wParam, lParam);
-        },
-        Qt::BlockingQueuedConnection);
-    return result;
+    auto result = std::make_shared<std::promise<LRESULT>>();
+    std::future<LRESULT> answer = result->get_future();
+    bool queued = Manager::Post([=] {
+        MWindow* w = FromHandle(hwnd);
+        result->set_value(w ? w->DispatchWindowMessage(msg, wParam, lParam) : 0);
+    });
+    return queued ? answer.get() : 0;
 }
 
 MRect GetWorkArea() {
@@ -824,10 +820,12 @@ void MWindow::KillTimer(UINT id) {
 }
 
 void MWindow::SetMTimer(UINT period) {
+    // Animation faster than a display frame only burns processor time.
+    constexpr UINT kFrame = 16;
     if (period == 0)
         KillTimer(kMTimerId);
     else
-        SetTimer(kMTimerId, period);
+        SetTimer(kMTimerId, std::max(period, kFrame));
 }
 
 void MWindow::AddMTimer(MControl* control) {

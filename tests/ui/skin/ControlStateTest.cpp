@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -263,6 +265,42 @@ TEST_F(ControlStateTest, EditsKeepTheirLimitAndShowWhatTheProgramSets) {
     EXPECT_EQ(number->GetNumber(), 12);
     number->SetTitle("abc");
     EXPECT_EQ(number->GetNumber(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ManagerTest, FontNamesResolveToInstalledFacesAndChineseFacesToTheCjkFont) {
+    uitest::App();
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "Open Sans"}, // the working font
+        {"Open Sans Semibold", "Open Sans"},
+        {"黑体", "WenQuanYi Micro Hei"},
+    };
+    for (const auto& [name, family] : cases) {
+        QFontInfo info(Manager::MakeFont(name, 16, false, false));
+        // fontconfig may name the semibold cut as a family of its own.
+        EXPECT_TRUE(info.family().startsWith(family)) << name << ": " << info.family().toStdString();
+        EXPECT_EQ(info.pixelSize(), 16) << name;
+    }
+    // Chinese text in the Latin face still finds its glyphs.
+    QFontMetrics fm(Manager::MakeFont("", 16, false, false));
+    EXPECT_TRUE(fm.inFontUcs4(U'A'));
+    EXPECT_GT(fm.horizontalAdvance(QString::fromUtf8("配置")), 16);
+}
+
+TEST(ManagerTest, TheApplicationIconLoadsFromTheThemeAndAMissingFileGivesNothing) {
+    uitest::App();
+    EXPECT_EQ(Manager::GetTheme(), "default/");
+    HICON icon = MRender::LoadIconFromFile(Manager::GetSkinFolder() + "Korvanel.ico");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->availableSizes().isEmpty());
+    EXPECT_EQ(MRender::LoadIconFromFile(Manager::GetSkinFolder() + "missing.ico"), nullptr);
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(100, 100, false));
+    dlg.SetIcon(icon);
+    EXPECT_FALSE(dlg.GetWidget()->windowIcon().isNull());
 }
 
 } // namespace

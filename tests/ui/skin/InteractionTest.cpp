@@ -53,6 +53,12 @@ TEST_F(InteractionTest, AClickOnAnyButtonSendsCode2AndTogglesWhatShouldToggle) {
         EXPECT_EQ(b->GetCheck(), c.checkedAfterOne) << c.cls;
         Click(b);
         EXPECT_EQ(b->GetCheck(), c.checkedAfterTwo) << c.cls;
+        // The pointer entering a button is reported with a code of its own.
+        dlg.recordHover = true;
+        dlg.notes.clear();
+        b->Enter();
+        EXPECT_EQ(dlg.notes, (std::vector<Note>{{id, NOTIFY_HOVER, 0}})) << c.cls;
+        dlg.recordHover = false;
         b->SetVisible(false);
     }
 }
