@@ -36,6 +36,7 @@ PrimaryScreen QueryPrimaryScreen() {
     const qreal ratio = screen->devicePixelRatio();
     const QRect geometry = screen->geometry();
     result.present = true;
+    result.pixelRatio = ratio;
     result.width = static_cast<int>(std::lround(geometry.width() * ratio));
     result.height = static_cast<int>(std::lround(geometry.height() * ratio));
     // With Qt's scaling on, the logical DPI is the unscaled base and the

@@ -16,9 +16,10 @@ bool WantsUnscaledDrawing(int width, int height, int scale);
 
 struct PrimaryScreen {
     bool present = false;
-    int width = 0;  // device pixels
-    int height = 0; // device pixels
-    int dpi = 96;   // effective DPI: the desktop's scale times 96
+    int width = 0;           // device pixels
+    int height = 0;          // device pixels
+    int dpi = 96;            // effective DPI: the desktop's scale times 96
+    double pixelRatio = 1.0; // device pixels per Qt pixel
 };
 
 // The primary screen as the running Qt application sees it (GUI thread,
