@@ -41,6 +41,7 @@ class DPIMsgDlg;
 class SaveWaitDlg;
 class SettingsStore;
 class TaskQueue;
+class TrayIcon;
 class DeviceMainDlg;
 class MainPages;
 struct DeviceChange;
@@ -74,25 +75,36 @@ struct MainWindowEnvironment {
     std::string executablePath; // for the autostart entry; empty = ExecutablePath()
     bool startWorker = true;    // false: tasks stay queued (tests drive them)
     bool deviceNotifications = true;
+    bool trayIcon = true; // false: no notification-area icon (tests)
 };
 
-// The program around the window: the notification-area icon and how the
-// program ends. Every hook has a harmless default, so the window works
-// without one (tests, a build without a tray).
+// What the window asks of the desktop: links, programs, modal boxes. The
+// defaults do the real thing; tests replace them to record the calls and
+// to answer message boxes without a modal run. GUI thread.
 class MainWindowShell {
 public:
     virtual ~MainWindowShell() = default;
-    // Called once from OnInitDialog with the theme's icon (may be null) and
-    // the product caption cut to 127 characters.
-    virtual void AddTrayIcon(DeviceMainDlg& /*window*/, DUI::HICON /*icon*/, const std::string& /*tip*/) {}
-    virtual void RemoveTrayIcon() {}
-    // Message 1690, on the GUI thread.
-    virtual void OnTrayMessage(DeviceMainDlg& /*window*/, DUI::WPARAM /*wParam*/, DUI::LPARAM /*lParam*/) {}
-    // The program's own mouse-settings opener and link opener may be
-    // replaced (tests record them); true when something was started.
+    // Opens an address in the desktop's browser; true when handed over.
     virtual bool OpenUrl(const std::string& url);
+    // Starts a program detached; true when it started.
     virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+    // The skinned message box; 1 for the first button, 2 for the second.
+    virtual int MessageBox(DeviceMainDlg& window, const std::string& message, const std::string& title,
+                           int mode);
+    // The about box, modal.
+    virtual void ShowAbout(DeviceMainDlg& window, int firmwareRelease);
+    // Message 1690 after the window's own handling (tray clicks bring the
+    // window forward).
+    virtual void OnTrayMessage(DeviceMainDlg& /*window*/, DUI::WPARAM /*wParam*/, DUI::LPARAM /*lParam*/) {}
 };
+
+// A desktop program that opens the mouse settings, with its arguments.
+struct DesktopProgram {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+// The usual settings programs of the common desktops, in the order tried.
+const std::vector<DesktopProgram>& DesktopMouseSettingsPrograms();
 
 class DeviceMainDlg : public DUI::MDialog,
                       public DeviceWindowPort,
@@ -160,6 +172,17 @@ public:
     void OnDeviceChange(const DeviceChange& change);
     // The whole text refresh after a language change.
     void RefreshTexts();
+    // The language box's choice: stored, fonts set, every text refreshed.
+    void ChangeLanguageTo(int lcid);
+    // The model's firmware address from its description; empty without one.
+    std::string ModelFirmwareUrl();
+    // Before a factory reset: the configuration-read layer forgets which
+    // models it has read, so the next read runs again. It installs the hook.
+    void ForgetConfigurationReads();
+    void SetConfigurationReadReset(std::function<void()> forget) { forgetReads_ = std::move(forget); }
+    // Starts the first desktop mouse-settings program found, else says so.
+    void OpenDesktopMouseSettings();
+    std::string ExecutablePath() const;
 
     // ---- DeviceWindowPort (any thread)
     int SavedDeviceType() override;
@@ -201,7 +224,7 @@ public:
     void SetProfileButtonText(const std::string& text) override;
 
 private:
-    friend class MainPages;
+    friend class FramePage;
     void StartWorker();
     void StopWorker();
     void StartDeviceMonitor();
@@ -224,6 +247,7 @@ private:
     std::unique_ptr<DPIMsgDlg> dpiDlg_;
     std::unique_ptr<SaveWaitDlg> saveWait_;
     std::unique_ptr<DeviceChangeMonitor> monitor_;
+    std::unique_ptr<TrayIcon> tray_;
 
     DeviceCatalogue catalogue_;
     std::mutex modelMutex_; // the description state (loaded on the worker)
@@ -231,9 +255,9 @@ private:
     std::atomic<double> scale_{1.0};
     std::atomic<int> clientRight_{kDesignWidth};
     int lastChosenType_ = 0;
-    bool trayShown_ = false;
     bool exitRequested_ = false;
     bool closed_ = false;
+    std::function<void()> forgetReads_;
 
     std::mutex changesMutex_; // device changes waiting for the GUI thread
     std::deque<DeviceChange> changes_;

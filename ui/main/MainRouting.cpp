@@ -29,23 +29,23 @@ using R = RouteOwner;
 
 constexpr std::array kRoutes = {
     // The window's own handlers.
-    ControlRoute{37, 37, R::Frame, {}},     // web-site link
-    ControlRoute{38, 38, R::Frame, {}},     // close
-    ControlRoute{39, 39, R::Frame, {}},     // minimise
-    ControlRoute{40, 40, R::Frame, {}},     // open the settings page
-    ControlRoute{41, 41, R::Frame, {}},     // maximise or restore
+    ControlRoute{37, 37, R::Frame, {}},        // web-site link
+    ControlRoute{38, 38, R::Frame, {}},        // close
+    ControlRoute{39, 39, R::Frame, {}},        // minimise
+    ControlRoute{40, 40, R::Frame, {}},        // open the settings page
+    ControlRoute{41, 41, R::Frame, {}},        // maximise or restore
     ControlRoute{45, 45, R::Frame, kProfiles}, // profile button; the chooser comes with profiles
-    ControlRoute{46, 46, R::Frame, {}},     // factory settings
-    ControlRoute{48, 48, R::Frame, {}},     // tab change
-    ControlRoute{57, 57, R::Frame, {}},     // device-list choice
-    ControlRoute{60, 61, R::Frame, {}},     // previous, next
+    ControlRoute{46, 46, R::Frame, {}},        // factory settings
+    ControlRoute{48, 48, R::Frame, {}},        // tab change
+    ControlRoute{57, 57, R::Frame, {}},        // device-list choice
+    ControlRoute{60, 61, R::Frame, {}},        // previous, next
     ControlRoute{248, 250, R::DeviceInfo, {}},
-    ControlRoute{273, 273, R::Settings, {}}, // back
-    ControlRoute{276, 277, R::Settings, {}}, // application update, factory settings
-    ControlRoute{279, 279, R::Settings, {}}, // language box
-    ControlRoute{281, 282, R::Settings, {}}, // start with login, start minimised
-    ControlRoute{286, 287, R::Settings, {}}, // close behaviour
-    ControlRoute{289, 291, R::Settings, {}}, // links
+    ControlRoute{273, 273, R::Settings, {}},    // back
+    ControlRoute{276, 277, R::Settings, {}},    // application update, factory settings
+    ControlRoute{279, 279, R::Settings, {}},    // language box
+    ControlRoute{281, 282, R::Settings, {}},    // start with login, start minimised
+    ControlRoute{286, 287, R::Settings, {}},    // close behaviour
+    ControlRoute{289, 291, R::Settings, {}},    // links
     ControlRoute{149, 149, R::Performance, {}}, // desktop mouse settings
     // Handlers of the feature pages.
     ControlRoute{67, 68, R::Keys, kKeys},

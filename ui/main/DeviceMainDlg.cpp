@@ -1,0 +1,627 @@
+#include "ui/main/DeviceMainDlg.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWidget>
+
+#include "link/DeviceConnection.h"
+#include "link/DeviceManager.h"
+#include "link/Tasks.h"
+#include "platform/Paths.h"
+#include "shell/AppOptions.h"
+#include "shell/Language.h"
+#include "shell/Settings.h"
+#include "store/DeviceDatabase.h"
+#include "store/ModelSelection.h"
+#include "ui/dialogs/AboutDlg.h"
+#include "ui/dialogs/DPIMsgDlg.h"
+#include "ui/dialogs/SaveWaitDlg.h"
+#include "ui/dialogs/UIMessageBox.h"
+#include "ui/main/MainPages.h"
+#include "ui/main/MainRouting.h"
+#include "ui/main/TrayIcon.h"
+
+namespace korvanel {
+
+using namespace DUI;
+
+namespace {
+
+constexpr std::uint32_t kMainStyle = WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr const char* kWorkingFont = "Open Sans Semibold";
+
+// Cuts a UTF-8 text to at most `units` UTF-16 code units without splitting a
+// character.
+std::string CutUtf16(const std::string& text, int units) {
+    const QString s = QString::fromStdString(text);
+    if (s.size() <= units)
+        return text;
+    int n = units;
+    if (n > 0 && s.at(n - 1).isHighSurrogate())
+        --n;
+    return s.left(n).toStdString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the shell
+
+bool MainWindowShell::OpenUrl(const std::string& url) {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+bool MainWindowShell::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    QStringList args;
+    for (const auto& a : arguments)
+        args << QString::fromStdString(a);
+    return QProcess::startDetached(QString::fromStdString(program), args);
+}
+
+int MainWindowShell::MessageBox(DeviceMainDlg& window, const std::string& message, const std::string& title,
+                                int mode) {
+    return ShowMessageBox(message, window.GetSafeHwnd(), title, mode);
+}
+
+void MainWindowShell::ShowAbout(DeviceMainDlg& window, int firmwareRelease) {
+    AboutDlg about(firmwareRelease);
+    about.Run(window.GetSafeHwnd());
+}
+
+// ----------------------------------------------------------- the window
+
+DeviceMainDlg::DeviceMainDlg(MainWindowEnvironment env, MainWindowShell* shell) : env_(std::move(env)) {
+    if (!shell) {
+        ownShell_ = std::make_unique<MainWindowShell>();
+        shell = ownShell_.get();
+    }
+    shell_ = shell;
+    devices_ = env_.devices ? env_.devices : &DeviceManager::Instance();
+    database_ = env_.database ? env_.database : &DeviceDatabase::Instance();
+    settings_ = env_.settings ? env_.settings : &AppSettings();
+    pages_ = std::make_unique<MainPages>(*this);
+    queue_ = std::make_unique<TaskQueue>();
+    connection_ = std::make_unique<DeviceConnection>(*devices_, *this, *queue_);
+}
+
+DeviceMainDlg::~DeviceMainDlg() {
+    *alive_ = false;
+    StopWorker();
+    StopDeviceMonitor();
+    tray_.reset();
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+std::string DeviceMainDlg::ProgramFolder() const {
+    return env_.programFolder.empty() ? korvanel::ProgramFolder() : env_.programFolder;
+}
+
+std::string DeviceMainDlg::DataFolder() const {
+    return env_.dataFolder.empty() ? UserDataFolder(ProductCaption()) : env_.dataFolder;
+}
+
+std::string DeviceMainDlg::ExecutablePath() const {
+    return env_.executablePath.empty() ? korvanel::ExecutablePath() : env_.executablePath;
+}
+
+bool DeviceMainDlg::Open(bool show) {
+    if (GetSafeHwnd())
+        return true;
+    if (!Create(nullptr, ProductCaption(), kMainStyle, 0, MRect{0, 0, kDesignWidth, kDesignHeight}))
+        return false;
+    CenterWindow();
+    if (show)
+        ShowWindow(SW_SHOW);
+    return true;
+}
+
+int DeviceMainDlg::Run(bool startHidden) {
+    if (!Open(false))
+        return -1;
+    const int result = ShowModal(!startHidden);
+    if (!closed_)
+        OnClose();
+    return exitRequested_ ? 0 : result;
+}
+
+void DeviceMainDlg::BringForward() {
+    Manager::RunOnGui(
+        [this] {
+            if (!GetSafeHwnd())
+                return;
+            ShowWindow(IsMinimized() ? SW_RESTORE : SW_SHOWNORMAL);
+            if (QWidget* w = GetWidget()) {
+                w->raise();
+                w->activateWindow();
+            }
+        },
+        alive_);
+}
+
+bool DeviceMainDlg::PostWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(GetSafeHwnd(), msg, wParam, lParam);
+}
+
+void DeviceMainDlg::OnUserCloseWindow() {
+    if (CloseButtonHides(*settings_))
+        ShowWindow(SW_HIDE);
+    else
+        ExitProgram();
+}
+
+void DeviceMainDlg::ExitProgram() {
+    exitRequested_ = true;
+    if (tray_)
+        tray_->Remove();
+    OnClose();
+}
+
+// ---------------------------------------------------------- building
+
+void DeviceMainDlg::InitUI(const MRect& client) {
+    Manager::SetFontName(kWorkingFont);
+    pages_->Build();
+    UISize(client);
+}
+
+void DeviceMainDlg::UISize(const MRect& client) {
+    // Nothing is placed before the frame exists.
+    if (!GetControl(34))
+        return;
+    const double s = static_cast<double>(client.Height()) / kDesignHeight;
+    scale_.store(s);
+    clientRight_.store(client.right);
+    pages_->Layout(client, s);
+}
+
+void DeviceMainDlg::RequestRelayout() {
+    if (!relayoutPending_.exchange(true))
+        PostWindowMessage(kMsgRelayout, 0, 0);
+}
+
+int DeviceMainDlg::OnInitDialog() {
+    MDialog::OnInitDialog();
+    const std::string caption = ProductCaption();
+    // The mark a second copy of the program recognises the window by.
+    if (QWidget* w = GetWidget())
+        w->setProperty(caption.c_str(), 1);
+
+    HICON icon = MRender::LoadIconFromFile(Manager::GetSkinFolder() + "Korvanel.ico");
+    if (env_.trayIcon) {
+        tray_ = std::make_unique<TrayIcon>(GetSafeHwnd());
+        tray_->Add(CutUtf16(caption, kTrayTipLength), icon);
+    }
+    if (icon)
+        SetIcon(icon);
+
+    dpiDlg_ = std::make_unique<DPIMsgDlg>();
+    dpiDlg_->Create(GetSafeHwnd(), "DPIMsgDlg", kMainStyle & ~WS_VISIBLE, WS_EX_TOOLWINDOW,
+                    MRect{0, 0, 300, 130});
+    dpiDlg_->ShowWindow(SW_SHOW);
+    dpiDlg_->ShowWindow(SW_HIDE);
+
+    settings_->WriteDeviceType(kReceiverDeviceType);
+
+    catalogue_.Load(ProgramFolder() + "config.xml", DevicePictureFolder(ProgramFolder(), Manager::GetTheme()),
+                    devices_, this);
+    if (env_.deviceNotifications)
+        StartDeviceMonitor();
+
+    queue_->Push(kTaskStartupDiscovery);
+    queue_->Push(kTaskCheckAppUpdate);
+    if (env_.startWorker)
+        StartWorker();
+    SetMTimer(kAnimationPeriod);
+    return 1;
+}
+
+void DeviceMainDlg::OnClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    // The worker touches the controls and the database: it must be gone
+    // before either goes.
+    StopWorker();
+    StopDeviceMonitor();
+    if (tray_) {
+        tray_->Remove();
+        tray_.reset();
+    }
+    if (dpiDlg_) {
+        dpiDlg_->OnClose();
+        dpiDlg_.reset();
+    }
+    if (saveWait_) {
+        saveWait_->DestroyWindow();
+        saveWait_.reset();
+    }
+    DestroyWindow();
+}
+
+// ------------------------------------------------------------ the worker
+
+void DeviceMainDlg::StartWorker() {
+    if (worker_ && worker_->IsRunning())
+        return;
+    worker_ = std::make_unique<DeviceWorker>(*queue_, *connection_,
+                                             [this] { return connection_->DevicePresent(); });
+    devices_->SetInterruptCheck([w = worker_.get()] { return w->StopRequested(); });
+    worker_->Start();
+}
+
+void DeviceMainDlg::StopWorker() {
+    if (!worker_)
+        return;
+    worker_->Stop(); // joins
+    devices_->SetInterruptCheck({});
+    worker_.reset();
+}
+
+bool DeviceMainDlg::WorkerRunning() const {
+    return worker_ && worker_->IsRunning();
+}
+
+// ------------------------------------------------ device notifications
+
+void DeviceMainDlg::StartDeviceMonitor() {
+    if (monitor_)
+        return;
+    monitor_ = devices_->Backend().CreateMonitor();
+    if (!monitor_)
+        return;
+    // The monitor calls on its own thread; the change waits in a queue and a
+    // posted message brings it to the window thread.
+    const bool started = monitor_->Start([this](const DeviceChange& change) {
+        {
+            std::lock_guard lock(changesMutex_);
+            changes_.push_back(change);
+        }
+        PostWindowMessage(WM_DEVICECHANGE, change.arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                          DBT_DEVTYP_DEVICEINTERFACE);
+    });
+    if (!started)
+        monitor_.reset();
+}
+
+void DeviceMainDlg::StopDeviceMonitor() {
+    if (monitor_) {
+        monitor_->Stop();
+        monitor_.reset();
+    }
+}
+
+void DeviceMainDlg::OnDeviceChange(const DeviceChange& change) {
+    connection_->OnDeviceChange(change);
+}
+
+// ------------------------------------------------------------- routing
+
+LRESULT DeviceMainDlg::OnMessage(int id, int code, WPARAM param, LPARAM extra) {
+    const std::optional<ControlRoute> route = RouteNotification(id, code);
+    if (!route)
+        return 0;
+    switch (route->owner) {
+    case RouteOwner::Frame:
+        return pages_->frame.OnNotify(id, code, param, extra);
+    case RouteOwner::Settings:
+        return pages_->settings.OnNotify(id, code, param, extra);
+    case RouteOwner::DeviceInfo:
+        return pages_->info.OnNotify(id, code, param, extra);
+    case RouteOwner::Keys:
+        return pages_->keys.OnNotify(id, code, param, extra);
+    case RouteOwner::Performance:
+        return pages_->performance.OnNotify(id, code, param, extra);
+    case RouteOwner::Macros:
+        return pages_->macros.OnNotify(id, code, param, extra);
+    case RouteOwner::Lighting:
+        return pages_->lighting.OnNotify(id, code, param, extra);
+    }
+    return 0;
+}
+
+LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // The window's own messages from other threads.
+    if (msg == kMsgRelayout) {
+        relayoutPending_.store(false);
+        ModelCustomFlags custom;
+        {
+            std::lock_guard lock(modelMutex_);
+            custom = modelState_.custom;
+        }
+        pages_->performance.SetOptionalGroups(custom.show_lod, custom.show_sensor, custom.show_respondtime);
+        UISize(GetClientRect());
+        return 0;
+    }
+    if (msg == kMsgConnectionState) {
+        const int kind = static_cast<int>(lParam);
+        if (kind == kNoConnection)
+            pages_->frame.ShowNoDevice();
+        else
+            pages_->frame.ShowConnected(kind);
+        return 0;
+    }
+    if (msg == WM_CLOSE) {
+        // Closing from the desktop behaves like the close button.
+        OnUserCloseWindow();
+        return 0;
+    }
+    switch (RouteWindowMessage(msg, wParam, lParam)) {
+    case MessageAction::Exit:
+        ExitProgram();
+        return 0;
+    case MessageAction::About: {
+        const std::optional<int> release = devices_->ReleaseNumberOf(kConnectionWired);
+        shell_->ShowAbout(*this, release.value_or(0));
+        return MDialog::OnWindowMessage(msg, wParam, lParam);
+    }
+    case MessageAction::DeviceChange: {
+        std::deque<DeviceChange> changes;
+        {
+            std::lock_guard lock(changesMutex_);
+            if (!changes_.empty()) {
+                changes.push_back(changes_.front());
+                changes_.pop_front();
+            }
+        }
+        for (const auto& change : changes)
+            OnDeviceChange(change);
+        return 0;
+    }
+    case MessageAction::Tray:
+        if (lParam == kTrayLeftDown || lParam == kTrayLeftDoubleClick)
+            BringForward();
+        shell_->OnTrayMessage(*this, wParam, lParam);
+        return 0;
+    case MessageAction::Ignore:
+        return 0;
+    case MessageAction::UpdateOffer:
+    case MessageAction::Progress:
+    case MessageAction::ProfileChooser:
+        // The update and profile features answer these; until then they are
+        // taken and do nothing.
+        return 1;
+    case MessageAction::RawInput:
+    case MessageAction::MacroMenu:
+        return 0;
+    case MessageAction::ReapplyTexts:
+        RefreshTexts();
+        return MDialog::OnWindowMessage(msg, wParam, lParam);
+    case MessageAction::Default:
+        break;
+    }
+    return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+void DeviceMainDlg::RefreshTexts() {
+    Manager::SetFontName(kWorkingFont);
+    if (!catalogue_.Software().version.empty() || catalogue_.HasSoftware())
+        pages_->frame.SetVersionText(GetText(17) + ": v" + catalogue_.Software().version);
+    pages_->RefreshTexts();
+}
+
+void DeviceMainDlg::ChangeLanguageTo(int lcid) {
+    ChangeLanguage(lcid, *settings_);
+    RefreshTexts();
+}
+
+void DeviceMainDlg::ShowSaveWait() {
+    bool enabled;
+    {
+        std::lock_guard lock(modelMutex_);
+        enabled = modelState_.custom.show_savetips;
+    }
+    if (!enabled)
+        return;
+    if (!saveWait_)
+        saveWait_ = std::make_unique<SaveWaitDlg>();
+    saveWait_->Show(GetSafeHwnd(), true);
+}
+
+std::string DeviceMainDlg::ModelFirmwareUrl() {
+    std::lock_guard lock(modelMutex_);
+    return modelState_.firmware_url;
+}
+
+void DeviceMainDlg::ForgetConfigurationReads() {
+    if (forgetReads_)
+        forgetReads_();
+}
+
+void DeviceMainDlg::OpenDesktopMouseSettings() {
+    for (const auto& candidate : DesktopMouseSettingsPrograms()) {
+        const QString path = QStandardPaths::findExecutable(QString::fromStdString(candidate.program));
+        if (path.isEmpty())
+            continue;
+        if (shell_->StartProgram(path.toStdString(), candidate.arguments))
+            return;
+    }
+    std::string message = GetText(538);
+    if (message.empty())
+        message = "No mouse settings program of the desktop was found.";
+    shell_->MessageBox(*this, message, GetText(535), CUIMessageBox::kModeOk);
+}
+
+const std::vector<DesktopProgram>& DesktopMouseSettingsPrograms() {
+    static const std::vector<DesktopProgram> programs = {
+        {"gnome-control-center", {"mouse"}}, {"systemsettings", {"kcm_mouse"}},
+        {"systemsettings5", {"kcm_mouse"}},  {"xfce4-mouse-settings", {}},
+        {"cinnamon-settings", {"mouse"}},    {"mate-mouse-properties", {}},
+        {"lxqt-config-input", {}},           {"lxinput", {}},
+    };
+    return programs;
+}
+
+// ---------------------------------------------------- DeviceWindowPort
+
+int DeviceMainDlg::SavedDeviceType() {
+    return settings_->ReadDeviceType();
+}
+
+void DeviceMainDlg::SaveDeviceType(int deviceType) {
+    settings_->WriteDeviceType(deviceType);
+}
+
+void DeviceMainDlg::RegisterCatalogue(SupportedModelSink& sink) {
+    catalogue_.RegisterIdentities(sink);
+}
+
+void DeviceMainDlg::LoadDeviceDescription(int deviceType) {
+    // Runs on the worker as well as on the window thread: the controls are
+    // safe from both, the kept state has its own lock, and the relayout goes
+    // to the window thread.
+    std::lock_guard lock(modelMutex_);
+    LoadModelDescription(*database_, ModelFolders{ProgramFolder(), DataFolder()},
+                         ModelFileKey(catalogue_, deviceType), modelState_, *this,
+                         [](int id) { return GetText(id); });
+    RequestRelayout();
+}
+
+void DeviceMainDlg::MarkAllDevicesNotConnected() {
+    pages_->frame.DeviceList()->SetAllDisconnected();
+}
+
+void DeviceMainDlg::SetDeviceState(int deviceType, int connectionKind, int state) {
+    pages_->frame.DeviceList()->SetDeviceState(deviceType, connectionKind, state);
+}
+
+void DeviceMainDlg::SetDeviceVersion(int deviceType, int releaseNumber) {
+    pages_->frame.DeviceList()->SetDeviceVersion(deviceType, releaseNumber);
+}
+
+int DeviceMainDlg::SelectDevice(int deviceType) {
+    CDeviceList* list = pages_->frame.DeviceList();
+    int index = list->FindDevice(deviceType);
+    if (index < 0 || !devices_->IsPresent(deviceType)) {
+        // Fall back to the first entry whose mouse is there.
+        index = -1;
+        for (int i = 0; i < list->GetDeviceCount(); ++i) {
+            const auto entry = list->GetDevice(i);
+            if (entry && devices_->IsPresent(entry->type)) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index < 0)
+        return deviceType;
+    list->SetSelectIndex(index);
+    return list->GetSelectDevice();
+}
+
+void DeviceMainDlg::ShowConnectionState(int connectionKind) {
+    // Visibility changes of several controls belong together: the window
+    // thread does them in one go.
+    PostWindowMessage(kMsgConnectionState, 0, connectionKind);
+}
+
+void DeviceMainDlg::PostClose(std::string_view title, int wParam) {
+    if (HWND h = FindWindow("", std::string(title)))
+        PostMessage(h, WM_CLOSE, static_cast<WPARAM>(wParam), 0);
+}
+
+void DeviceMainDlg::HideWindow(std::string_view title) {
+    if (HWND h = FindWindow("", std::string(title)))
+        if (MWindow* w = FromHandle(h))
+            w->ShowWindow(SW_HIDE);
+}
+
+void DeviceMainDlg::HideSaveWait() {
+    if (saveWait_)
+        saveWait_->ShowWindow(SW_HIDE);
+}
+
+void DeviceMainDlg::StopMacroRecording() {
+    // Recording comes with the macro feature; nothing records yet.
+}
+
+void DeviceMainDlg::DropDpiFocus() {
+    // The DPI stage edit loses its focus on the window thread.
+    Manager::RunOnGui(
+        [this] {
+            if (GetSafeHwnd())
+                SetFocusControl(nullptr);
+        },
+        alive_);
+}
+
+// --------------------------------------------------------- CatalogueView
+
+void DeviceMainDlg::ClearList() {
+    pages_->frame.DeviceList()->ClearList();
+}
+
+void DeviceMainDlg::AddDevice(const std::string& name, int deviceType, const std::string& picture) {
+    pages_->frame.DeviceList()->AddDevice(name, deviceType, picture);
+}
+
+void DeviceMainDlg::SetTitleText(const std::string& text) {
+    pages_->frame.SetVersionText(text);
+}
+
+// -------------------------------------------------- ModelDescriptionView
+
+void DeviceMainDlg::SetMousePicture(const std::string& skinImage, int& width, int& height) {
+    MControl* picture = GetControl(31);
+    picture->SetSkin(skinImage, 1);
+    const MSize size = picture->GetImageSize();
+    width = size.cx;
+    height = size.cy;
+}
+
+int DeviceMainDlg::ClientRight() {
+    return clientRight_.load();
+}
+
+void DeviceMainDlg::SetMousePictureRect(const ModelRect& rect) {
+    GetControl(31)->SetRect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void DeviceMainDlg::SetLightingTabVisible(bool visible) {
+    pages_->frame.Tabs()->SetItemVisible(4, visible);
+}
+
+void DeviceMainDlg::RelayoutTabs() {
+    RequestRelayout();
+}
+
+void DeviceMainDlg::RelayoutPerformancePage() {
+    RequestRelayout();
+}
+
+void DeviceMainDlg::ClearButtons() {
+    pages_->keys.MousePicture()->DeleteAllItems();
+    pages_->keys.KeyList()->DeleteAllItems();
+}
+
+void DeviceMainDlg::AddButtonMarker(const std::string& name, int keyCode, int direction, ModelPoint from,
+                                    ModelPoint to, bool dashed) {
+    pages_->keys.MousePicture()->AddItem(name, keyCode, direction, MPoint{from.x, from.y}, MPoint{to.x, to.y},
+                                         dashed);
+}
+
+void DeviceMainDlg::AddKeyRow(const std::string& name, const std::string& functionText, int keyCode) {
+    pages_->keys.KeyList()->AddItem(name, functionText, keyCode);
+}
+
+void DeviceMainDlg::SelectFirstButton() {
+    pages_->keys.MousePicture()->SetSelectItem(0);
+    pages_->keys.KeyList()->SetSelectItem(0);
+}
+
+int DeviceMainDlg::ButtonMarkerCount() {
+    return pages_->keys.MousePicture()->GetItemCount();
+}
+
+void DeviceMainDlg::SetKeyListRect(const ModelRect& rect) {
+    pages_->keys.SetKeyListDesign(MRect{rect.left, rect.top, rect.right, rect.bottom});
+}
+
+// ----------------------------------------------------- ProfileButtonView
+
+void DeviceMainDlg::SetProfileButtonText(const std::string& text) {
+    GetControl(45)->SetTitle(text);
+}
+
+} // namespace korvanel
