@@ -1,0 +1,241 @@
+#include "link/DpiCodec.h"
+
+#include <algorithm>
+
+namespace korvanel {
+
+SensorDpiRange DpiRangeOf(int sensor) {
+    switch (sensor) {
+    case 0x04:
+        return {100, 8000, 47, -1, "100", "8000"};
+    case 0x05:
+        return {50, 12000, 183, -1, "50", "12000"};
+    case 0x10:
+    case 0x12:
+        return {100, 4800, 48, -1, "100", "4800"};
+    case 0x11:
+        return {50, 24000, 232, -1, "50", "24000"};
+    case 0x19:
+        return {100, 30000, 174, -1, "100", "30000"};
+    case 0x25:
+        return {100, 10000, 60, -1, "100", "10000"};
+    case 0x26:
+        return {200, 10000, 59, -1, "200", "10000"};
+    case 0x35:
+        return {100, 16000, 160, -1, "100", "16000"};
+    case 0x80:
+        return {100, 26000, 2600, -1, "100", "26000"};
+    case 0x95:
+        return {100, 26000, 520, 2, "100", "26000"};
+    case 0x96:
+        // The slider is labelled for the old top value although the sensor
+        // takes more.
+        return {100, 38000, 640, 2, "100", "32000"};
+    default:
+        return {50, 26000, 520, -1, "50", "26000"};
+    }
+}
+
+int DecodeDpi(int sensor, int r) {
+    switch (sensor) {
+    case 0x04:
+        return r <= 39 ? r * 100 : (r - 31) * 500;
+    case 0x05:
+        return r <= 128 ? r * 50 : (r - 64) * 100;
+    case 0x10:
+    case 0x12:
+    case 0x35:
+        return r * 100;
+    case 0x11:
+        if (r <= 199)
+            return r * 50;
+        if (r <= 220)
+            return (r - 100) * 100;
+        return (r - 208) * 1000;
+    case 0x19:
+        return r <= 159 ? r * 100 : (r - 144) * 1000;
+    case 0x25:
+        return r <= 49 ? r * 100 : (r - 40) * 500;
+    case 0x26:
+        return r <= 49 ? r * 100 : (r - 39) * 500;
+    case 0x80:
+        return r;
+    case 0x96:
+        return r * 50;
+    default: // 0x95 and every unknown sensor
+        return r * 50 + 50;
+    }
+}
+
+int EncodeDpi(int sensor, int v) {
+    switch (sensor) {
+    case 0x04:
+        return v <= 4000 ? v / 100 : (v - 4000) / 500 + 39;
+    case 0x05:
+        return v <= 6400 ? v / 50 : (v - 6400) / 100 + 128;
+    case 0x10:
+    case 0x12:
+    case 0x35:
+        return v / 100;
+    case 0x11:
+        if (v <= 10000)
+            return v / 50;
+        if (v < 13000)
+            return (v - 10000) / 100 + 200;
+        return (v - 13000) / 1000 + 221;
+    case 0x19:
+        return v <= 16000 ? v / 100 : (v - 16000) / 1000 + 160;
+    case 0x25:
+        return v <= 5000 ? v / 100 : (v - 5000) / 500 + 50;
+    case 0x26:
+        return v <= 5000 ? v / 100 - 1 : (v - 5000) / 500 + 50;
+    case 0x80:
+        return v;
+    default: // 0x95, 0x96 and every unknown sensor
+        return v / 50 - 1;
+    }
+}
+
+int ClampDpi(int sensor, int v) {
+    const SensorDpiRange range = DpiRangeOf(sensor);
+    return std::clamp(v, range.minDpi, range.maxDpi);
+}
+
+int SliderPosition(int sensor, int d) {
+    switch (sensor) {
+    case 0x04:
+        return d <= 4000 ? d / 100 : (d - 4000) / 500 + 39;
+    case 0x05:
+        return d <= 6400 ? d / 50 : (d - 6400) / 100 + 128;
+    case 0x10:
+    case 0x12:
+    case 0x35:
+        return d / 100;
+    case 0x11:
+        if (d <= 10000)
+            return d / 50;
+        if (d <= 12000)
+            return (d - 10000) / 100 + 200;
+        return (d - 13000) / 1000 + 221;
+    case 0x19:
+        return d <= 16000 ? d / 100 : (d - 16000) / 1000 + 160;
+    case 0x25:
+        return d <= 5000 ? d / 100 : (d - 5000) / 500 + 50;
+    case 0x26:
+        return d <= 5000 ? d / 100 - 1 : (d - 5000) / 500 + 50;
+    case 0x80:
+        return d;
+    case 0x95:
+    case 0x96:
+        return d / 50 - 1;
+    default:
+        return d / 50;
+    }
+}
+
+int SliderDpi(int sensor, int p) {
+    int dpi = 0;
+    int cap = 26000;
+    switch (sensor) {
+    case 0x04:
+        dpi = p <= 39 ? p * 100 : (p - 31) * 500;
+        cap = 8000;
+        break;
+    case 0x05:
+        dpi = p <= 128 ? p * 50 : (p - 64) * 100;
+        cap = 12000;
+        break;
+    case 0x10:
+    case 0x12:
+        dpi = p * 100;
+        cap = 4800;
+        break;
+    case 0x11:
+        dpi = p <= 200 ? p * 50 : p <= 220 ? (p - 100) * 100 : (p - 208) * 1000;
+        cap = 24000;
+        break;
+    case 0x19:
+        dpi = p * 100 < 16000 ? p * 100 : (p - 144) * 1000;
+        cap = 30000;
+        break;
+    case 0x25:
+        dpi = p * 100 <= 5000 ? p * 100 : (p - 40) * 500;
+        cap = 10000;
+        break;
+    case 0x26:
+        dpi = p * 100 < 5000 ? p * 100 + 100 : (p - 39) * 500;
+        cap = 10000;
+        break;
+    case 0x35:
+        dpi = p * 100;
+        cap = 16000;
+        break;
+    case 0x80:
+        dpi = p;
+        break;
+    case 0x96:
+        dpi = p * 50;
+        cap = 32000;
+        break;
+    default:
+        dpi = p * 50;
+        break;
+    }
+    return std::min(dpi, cap);
+}
+
+int SnapDpi(int sensor, int e) {
+    auto down = [](int v, int k) { return v / k * k; };
+    switch (sensor) {
+    case 0x04: {
+        int v = down(e, 100);
+        if (v < 100)
+            return 100;
+        if (v > 4000)
+            v = 4000 + (v - 4000) / 500 * 500;
+        return std::min(v, 8000);
+    }
+    case 0x05:
+        return std::clamp(down(e, 50), 50, 12000);
+    case 0x10:
+    case 0x12:
+        return std::clamp(down(e, 100), 100, 4800);
+    case 0x11:
+        return std::clamp(down(e, 50), 50, 24000);
+    case 0x19:
+        return std::clamp(down(e, 100), 100, 30000);
+    case 0x25:
+        if (e < 100)
+            return 100;
+        if (e <= 5000)
+            return down(e, 100);
+        return std::min(5000 + (e - 5000) / 500 * 500, 10000);
+    case 0x26:
+        return std::clamp(down(e, 100), 200, 10000);
+    case 0x35:
+        return std::clamp(down(e, 100), 100, 16000);
+    case 0x80:
+        return std::clamp(e, 100, 26000);
+    case 0x95:
+        return e < 100 ? 100 : std::min(down(e, 50), 26000);
+    case 0x96:
+        return e < 100 ? 100 : std::min(down(e, 50), 32000);
+    default:
+        return std::clamp(down(e, 50), 50, 26000);
+    }
+}
+
+int ReportRateOptionCount(uint8_t capability) {
+    switch (capability) {
+    case 0x10:
+        return 5;
+    case 0x20:
+        return 6;
+    case 0x40:
+        return 7;
+    default:
+        return 4;
+    }
+}
+
+} // namespace korvanel

@@ -1,0 +1,673 @@
+#include "link/MouseConnection.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "link/DpiCodec.h"
+#include "link/KeyDownload.h"
+#include "link/LightingRows.h"
+#include "link/Trace.h"
+#include "store/DeviceDatabase.h"
+#include "store/ProfileDefaults.h"
+
+namespace korvanel {
+
+namespace {
+
+constexpr uint32_t kInfoRetryPause = 1000;
+constexpr int kActiveReadTimeoutMs = 100;
+constexpr int kReceiverReadTimeoutMs = 10;
+constexpr int kFirstProfile = 1;
+constexpr int kProfileCount = 4;
+constexpr int kLastStoredProfile = 5; // deletes reach one profile further, as they always have
+constexpr int kResetLightMode = 4;
+constexpr uint8_t kDpiReport = 0xC2;
+constexpr uint8_t kConnectionReport = 0xC0;
+
+// Language texts of the window title.
+constexpr int kTitleNoDevice = 50;
+constexpr int kTitleWired = 51;
+constexpr int kTitleWireless = 52;
+
+std::string Key(const char* prefix, int n, const char* suffix) {
+    return prefix + std::to_string(n) + suffix;
+}
+
+} // namespace
+
+MouseConnection::MouseConnection(DeviceManager& devices, MouseWindowPort& window, TaskQueue& queue,
+                                 DeviceDatabase& db)
+    : DeviceConnection(devices, window, queue), port_(window), db_(db) {}
+
+// ------------------------------------------------------------------ helpers
+
+int MouseConnection::Profile() {
+    return port_.CurrentProfile();
+}
+
+int MouseConnection::ConfigInt(int profile, const std::string& key, int fallback) {
+    std::string text;
+    if (!db_.SelectConfigValue(profile, key, text))
+        return fallback;
+    return std::atoi(text.c_str());
+}
+
+void MouseConnection::StoreConfig(int profile, const std::string& key, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    db_.UpdateConfigValue(profile, key, text);
+}
+
+bool MouseConnection::Exchange(ReportBuffer& buffer, std::size_t length) {
+    if (Devices().Transact(buffer, length))
+        return true;
+    ++unanswered_;
+    return false;
+}
+
+bool MouseConnection::SendSetting(ReportBuffer frame, Command command, const char* failureTrace) {
+    if (Exchange(frame, WrittenLength(command)))
+        return true;
+    TraceLine(kTraceLevel, "%s", failureTrace);
+    NoResponse();
+    return false;
+}
+
+MouseState MouseConnection::State() const {
+    std::lock_guard lock(stateMutex_);
+    return state_;
+}
+
+void MouseConnection::ForgetReadModels() {
+    std::lock_guard lock(stateMutex_);
+    readOnce_.clear();
+}
+
+void MouseConnection::SetPendingMacro(int slot) {
+    pendingSlot_.store(slot);
+    macroPending_.store(true);
+}
+
+// The one place every flow refreshes the window's pages from.
+void MouseConnection::RefreshPages(unsigned pages) {
+    if (pages & kRefreshProfiles)
+        port_.RefreshProfileList();
+    if (pages & kRefreshKeys)
+        port_.RefreshKeyList();
+    if (pages & kRefreshMacros)
+        port_.RefreshMacroPage();
+    if (pages & kRefreshPerformance)
+        port_.RefreshPerformancePage();
+    if (pages & kRefreshDpiValues)
+        port_.RefreshDpiValues();
+    if (pages & kRefreshReportRate)
+        port_.RefreshReportRatePage();
+    if (pages & kRefreshLighting) {
+        const MouseModelFacts model = port_.ModelFacts();
+        if (model.lighting) {
+            // The page shows rows, so the profile gets its defaults first;
+            // the effect shown becomes the one the light command sends.
+            const int profile = Profile();
+            EnsureDefaultLighting(db_, profile, model.lightEnable, model.defaultLight);
+            if (db_.CountLightRows(profile) > 0) {
+                const int mode = db_.SelectActiveLightMode(profile);
+                std::lock_guard lock(stateMutex_);
+                state_.lightMode = mode;
+            }
+            port_.RefreshLightingPage();
+        }
+    }
+    if (pages & kRefreshVersions)
+        port_.RefreshVersionLabels();
+}
+
+void MouseConnection::ShowBattery() {
+    const MouseState s = State();
+    port_.SetBatteryInfo(s.battery, s.charging);
+    port_.SetDeviceBattery(WindowDeviceType(), s.charging, s.battery);
+}
+
+void MouseConnection::ApplyInfo(const MouseInfo& info, bool updateBattery) {
+    const SensorDpiRange range = DpiRangeOf(info.sensor);
+    {
+        std::lock_guard lock(stateMutex_);
+        state_.sensor = info.sensor;
+        state_.minDpi = range.minDpi;
+        state_.maxDpi = range.maxDpi;
+        state_.rateOptions = info.rateOptions;
+        state_.connected = info.connected;
+        if (updateBattery) {
+            state_.charging = info.charging;
+            state_.battery = info.battery;
+        }
+    }
+    port_.SetDpiRange(range);
+}
+
+// ------------------------------------------------------------------ reading
+
+bool MouseConnection::QueryInformation(bool first) {
+    ReportBuffer b = ReadRequest(Command::DeviceInfo);
+    bool ok = Exchange(b, kShortReport);
+    if (first && !ok) {
+        // A mouse waking up misses the first query now and then: ask again,
+        // give it a second, and ask a last time.
+        b = ReadRequest(Command::DeviceInfo);
+        ok = Exchange(b, kShortReport);
+        if (!Pause(kInfoRetryPause))
+            return false;
+        if (!ok) {
+            b = ReadRequest(Command::DeviceInfo);
+            ok = Exchange(b, kShortReport);
+        }
+    }
+    if (ok) {
+        // The reconnection query leaves the battery to the connection report.
+        ApplyInfo(ParseMouseInfo(b), first);
+        if (first)
+            ShowBattery();
+    }
+    return ok;
+}
+
+bool MouseConnection::ReadMouseConfiguration() {
+    {
+        std::lock_guard lock(stateMutex_);
+        state_.connected = 0;
+    }
+    ShowBattery();
+    QueryInformation(true);
+    return ReadAfterInformation(true);
+}
+
+bool MouseConnection::RereadMouseConfiguration() {
+    QueryInformation(false);
+    return ReadAfterInformation(false);
+}
+
+bool MouseConnection::ReadAfterInformation(bool withVersion) {
+    if (State().connected == 0) {
+        TraceLine(kTraceLevel, "无线设备未连接");
+        NoResponse();
+        return false;
+    }
+    const int type = WindowDeviceType();
+    {
+        std::lock_guard lock(stateMutex_);
+        if (readOnce_.count(type) > 0)
+            return true;
+        readOnce_.insert(type);
+    }
+    ReadSettings();
+    if (withVersion && Devices().CurrentConnectionKind() == kConnectionWireless) {
+        ReportBuffer b = ReadRequest(Command::ReadReceiverVersion);
+        if (Exchange(b, kShortReport)) {
+            const std::string version = ReceiverVersionText(b);
+            {
+                std::lock_guard lock(stateMutex_);
+                state_.receiverVersion = version;
+            }
+            port_.ShowReceiverVersion(ShortVersion(version));
+        }
+    }
+    return true;
+}
+
+void MouseConnection::ReadSettings() {
+    const int profile = Profile();
+    const int sensor = State().sensor;
+    ReportBuffer begin = ReadRequest(Command::BeginRead);
+    Exchange(begin, kShortReport); // the reply carries nothing
+
+    for (Command c : {Command::ReadReportRate, Command::ReadDpiStages, Command::ReadDpiColours,
+                      Command::ReadLightMode, Command::ReadAdvancedSensor, Command::ReadSleepOptions}) {
+        ReportBuffer b = ReadRequest(c);
+        if (!Exchange(b, kShortReport))
+            continue; // the keys it would have written stay as they are
+        if (c == Command::ReadLightMode) {
+            StoreLightModeReply(b);
+            continue;
+        }
+        for (const auto& [key, value] : ConfigValuesFromReply(c, sensor, b))
+            StoreConfig(profile, key, value);
+        if (c == Command::ReadDpiStages) {
+            std::lock_guard lock(stateMutex_);
+            state_.dpiCount = b[reply::kPayload] & 0x0F;
+            state_.dpiIndex = b[reply::kPayload] >> 4;
+        }
+    }
+}
+
+void MouseConnection::StoreLightModeReply(const ReportBuffer& reply) {
+    const LightModeReply light = ParseLightModeReply(reply);
+    MakeLightModeActive(light.mode);
+    const int profile = Profile();
+    LightRecord row;
+    if (db_.SelectLightRow(profile, light.mode, row)) {
+        row.brightness = light.brightness;
+        row.speed = light.speed;
+        db_.UpdateLightRow(light.mode, row);
+    }
+}
+
+void MouseConnection::MakeLightModeActive(int mode) {
+    {
+        std::lock_guard lock(stateMutex_);
+        state_.lightMode = mode;
+    }
+    db_.ActivateLightMode(Profile(), mode);
+}
+
+void MouseConnection::RefreshAndReadConfiguration(bool firmwareCheck) {
+    // Codes 1 and 2 (with the firmware check) and 3 (without).
+    {
+        std::lock_guard lock(stateMutex_);
+        state_.connected = 0;
+    }
+    RefreshDeviceList();
+    const int kind = Devices().CurrentConnectionKind();
+    if (kind == kNoConnection)
+        return;
+    if (firmwareCheck)
+        RefreshPages(kRefreshProfiles | kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting);
+    if (!ReadMouseConfiguration()) {
+        TraceLine(kTraceLevel, "获取鼠标数据异常, 当前模式: %d", kind);
+        return;
+    }
+    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting | kRefreshVersions);
+    if (firmwareCheck)
+        CheckFirmwareUpdate();
+}
+
+void MouseConnection::ReadCurrentDevice() {
+    RefreshPages(kRefreshProfiles | kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting);
+    if (!ReadMouseConfiguration()) {
+        TraceLine(kTraceLevel, "获取鼠标数据异常");
+        return;
+    }
+    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting | kRefreshVersions);
+}
+
+void MouseConnection::ReadAfterReconnection() {
+    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting);
+    if (!RereadMouseConfiguration()) {
+        TraceLine(kTraceLevel, "获取鼠标数据异常");
+        return;
+    }
+    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting | kRefreshVersions);
+}
+
+// ------------------------------------------------------------------ settings
+
+bool MouseConnection::SendReportRate() {
+    return SendSetting(ReportRateFrame(ConfigInt(Profile(), "report_rate")), Command::SetReportRate,
+                       "0x02: 设置回报率失败");
+}
+
+bool MouseConnection::SendDpiStages() {
+    const int profile = Profile();
+    DpiStagesSettings s;
+    s.index = ConfigInt(profile, "dpi_index");
+    s.count = ConfigInt(profile, "dpi_count");
+    for (int n = 0; n < kDpiStages; ++n)
+        s.dpi[n] = ConfigInt(profile, Key("dpi_group", n, "_value"));
+    return SendSetting(DpiStagesFrame(State().sensor, s), Command::SetDpiStages, "0x03: 设置鼠标DPI数据失败");
+}
+
+bool MouseConnection::SendDpiColours() {
+    const int profile = Profile();
+    std::array<int, kDpiStages> colours{};
+    for (int n = 0; n < kDpiStages; ++n)
+        colours[n] = ConfigInt(profile, Key("dpi_group", n, "_rgb"));
+    return SendSetting(DpiColoursFrame(colours), Command::SetDpiColours, "0x04: 设置鼠标DPI颜色数据失败");
+}
+
+bool MouseConnection::SendLightMode() {
+    const int profile = Profile();
+    int mode = State().lightMode;
+    if (mode < 0)
+        mode = db_.SelectActiveLightMode(profile);
+    LightRecord row;
+    // Without the row there is nothing to send, and the active mark stays
+    // where it was.
+    if (!db_.SelectLightRow(profile, mode, row))
+        return true;
+    MakeLightModeActive(mode);
+    return SendSetting(LightModeFrame(row), Command::SetLightMode, "0x05: 设置灯光模式失败");
+}
+
+bool MouseConnection::SendAdvanced() {
+    const int profile = Profile();
+    AdvancedSettings s{ConfigInt(profile, "liftoff_height"), ConfigInt(profile, "sensor_flag")};
+    return SendSetting(AdvancedFrame(s), Command::SetAdvancedSensor, "0x06: 设置鼠标高级参数失败");
+}
+
+bool MouseConnection::SendSleepOptions() {
+    const int profile = Profile();
+    SleepSettings s{ConfigInt(profile, "sleep_light"), ConfigInt(profile, "move_wakeup"),
+                    ConfigInt(profile, "move_closelight"), ConfigInt(profile, "button_respondtime")};
+    return SendSetting(SleepFrame(s), Command::SetSleepOptions, "0x07: 设置睡眠时间、移动关闭灯效使能");
+}
+
+void MouseConnection::ApplyProfile() {
+    const bool lighting = port_.ModelFacts().lighting;
+    RefreshPages(kRefreshKeys | kRefreshReportRate | kRefreshLighting);
+    SendKeyTable();
+    if (lighting)
+        SendLightMode();
+    SendDpiStages();
+    SendDpiColours();
+    SendReportRate();
+    SendAdvanced();
+    SendSleepOptions();
+}
+
+void MouseConnection::RestoreDpiDefaults() {
+    const MouseModelFacts model = port_.ModelFacts();
+    ApplyModelDefaults(db_, Profile(), model.programFolder, model.deviceAttr, true);
+    RefreshPages(kRefreshDpiValues);
+    SendDpiStages();
+    SendDpiColours();
+}
+
+void MouseConnection::FactoryReset() {
+    ForgetReadModels();
+    ReportBuffer reset = FactoryResetFrame();
+    Exchange(reset, WrittenLength(Command::FactoryReset)); // the local reset follows whatever it answers
+
+    RefreshPages(kRefreshProfiles);
+    const MouseModelFacts model = port_.ModelFacts();
+    for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p) {
+        port_.SetCurrentProfile(p);
+        ApplyModelDefaults(db_, p, model.programFolder, model.deviceAttr, false);
+    }
+    port_.SetCurrentProfile(kFirstProfile);
+    for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
+        db_.DeleteKeyMacroRecords(p);
+    if (model.lighting) {
+        for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
+            db_.DeleteLightRows(p);
+        EnsureDefaultLighting(db_, Profile(), model.lightEnable, model.defaultLight);
+    }
+    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshDpiValues | kRefreshReportRate);
+
+    if (!model.lighting)
+        return;
+    // The mouse comes back from a reset with its own effect; bring it to
+    // the neon effect the profiles start from.
+    if (!Pause(100))
+        return;
+    ReportBuffer lighting = LightingResetFrame();
+    Exchange(lighting, WrittenLength(Command::LightingReset));
+    if (!Pause(100))
+        return;
+    ReportBuffer read = ReadRequest(Command::ReadLightMode);
+    if (Exchange(read, kShortReport)) {
+        StoreLightModeReply(read);
+        if (ParseLightModeReply(read).mode != kResetLightMode) {
+            if (!Pause(50))
+                return;
+            lighting = LightingResetFrame();
+            Exchange(lighting, WrittenLength(Command::LightingReset));
+            MakeLightModeActive(kResetLightMode);
+        }
+    }
+    RefreshPages(kRefreshLighting);
+}
+
+// ------------------------------------------------------------------ keys
+
+bool MouseConnection::SendMacro(int slot, int macroId) {
+    std::vector<MacroItem> items;
+    db_.SelectMacroItems(macroId, items);
+    std::vector<uint8_t> events;
+    const int count = EncodeMacroEvents(items, events);
+    if (count > kMaxPagedMacroEvents) {
+        // The page byte counts fifteen pages at most; more would wrap and
+        // the mouse would assemble garbage.
+        TraceLine(kTraceLevel, "0x08: 宏 %d 有 %d 个事件, 只发送前 %d 个", macroId, count, kMaxPagedMacroEvents);
+    }
+    bool all = true;
+    for (ReportBuffer f : MacroFrames(slot, events, count)) {
+        if (!Exchange(f, kShortReport)) {
+            TraceLine(kTraceLevel, "0x08: 设置按键宏数据失败!");
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool MouseConnection::SendKeyTable() {
+    const int profile = Profile();
+    std::vector<KeyMacroRecord> rows;
+    db_.SelectKeyMacroRecords(profile, rows);
+    auto lookup = [this](int id) -> std::optional<MacroHeader> {
+        MacroHeader h;
+        if (!db_.SelectMacroHeader(id, h))
+            return std::nullopt;
+        return h;
+    };
+
+    if (macroPending_.exchange(false)) {
+        const int slot = pendingSlot_.exchange(-1);
+        for (const auto& r : rows) {
+            if (r.fn_layer != 0 || r.macro_type != static_cast<int>(KeyFunctionType::Macro) || r.key_code != slot)
+                continue;
+            if (lookup(r.macro_value)) {
+                SendMacro(slot, r.macro_value);
+                break;
+            }
+        }
+    }
+
+    KeyTable table = DefaultKeyTable();
+    for (const auto& r : rows) {
+        if (r.fn_layer == 0)
+            ApplyKeyEntry(table, r, lookup);
+    }
+    ReportBuffer frame = KeyTableFrame(table);
+    if (Exchange(frame, kShortReport))
+        return true;
+    TraceLine(kTraceLevel, "0x09: 设置按键功能失败");
+    NoResponse();
+    return false;
+}
+
+// ------------------------------------------------------------ notifications
+
+void MouseConnection::IdleWait(uint32_t ms) {
+    while (ms > 0 && !Yield()) {
+        const uint32_t slice = std::min<uint32_t>(ms, 10);
+        if (!Pause(slice))
+            return;
+        ms -= slice;
+    }
+}
+
+void MouseConnection::ReadNotification(ReportBuffer& buffer, int& deviceType) {
+    DeviceManager& devices = Devices();
+    if (!devices.IsOpen())
+        return;
+    deviceType = devices.CurrentDeviceType();
+    if (HidHandle* active = devices.ActiveDevice()) {
+        // A handle that fails at once (the device is going) must not make
+        // the idle worker spin until the removal is handled.
+        if (devices.ReadInterruptible(*active, buffer, kActiveReadTimeoutMs, idleYield_) < 0)
+            IdleWait(kActiveReadTimeoutMs);
+        return;
+    }
+
+    struct Receiver {
+        HidHandle* handle;
+        int type;
+        uint16_t vid, pid;
+    };
+    std::vector<Receiver> receivers = devices.WithRecords([](auto& records) {
+        std::vector<Receiver> out;
+        for (auto& r : records) {
+            if (r->connectionKind == kConnectionWireless && r->handle)
+                out.push_back({r->handle.get(), r->deviceType, r->vendorId, r->productId});
+        }
+        return out;
+    });
+    if (receivers.empty()) {
+        // Nothing to listen to: wait as long as a read would, so the idle
+        // worker does not spin.
+        IdleWait(kActiveReadTimeoutMs);
+        return;
+    }
+    for (const Receiver& r : receivers) {
+        ReportBuffer scratch{};
+        const int n = devices.ReadInterruptible(*r.handle, std::span(scratch).first(kShortReport),
+                                                kReceiverReadTimeoutMs, idleYield_);
+        if (n <= 0)
+            continue;
+        deviceType = r.type;
+        if (scratch[0] == kConnectionReport) {
+            const int state = scratch[1] == 1 ? kStateConnected : kStateDisconnected;
+            int type = r.type;
+            if (state == kStateConnected) {
+                ReportBuffer info{};
+                bool ok = devices.QueryDeviceInfo(info, *r.handle);
+                if (!ok && devices.Pause(kInfoRetryPauseMs))
+                    ok = devices.QueryDeviceInfo(info, *r.handle);
+                if (ok)
+                    type = devices.IdentifyModel(r.vid, r.pid, InfoIdentifier(info));
+            }
+            devices.WithRecords([&](auto& records) {
+                for (auto& rec : records) {
+                    if (rec->handle.get() == r.handle) {
+                        rec->state = state;
+                        rec->deviceType = type;
+                    }
+                }
+                return 0;
+            });
+            devices.SetState(type, kConnectionWireless, state);
+        }
+        buffer = scratch;
+        return;
+    }
+}
+
+void MouseConnection::HandleNotification() {
+    ReportBuffer b{};
+    int type = 0;
+    ReadNotification(b, type);
+    if (b[0] == 0)
+        return;
+    TraceLine(kTraceLevel, "mouse notify data: %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4], b[5]);
+    if (b[0] == kDpiReport)
+        HandleDpiReport(b[1]);
+    else if (b[0] == kConnectionReport)
+        HandleConnectionReport(b, type);
+    if (reportObserver_)
+        reportObserver_(b, type);
+}
+
+void MouseConnection::HandleDpiReport(uint8_t stages) {
+    const int count = stages & 0x0F;
+    const int index = stages >> 4;
+    const int profile = Profile();
+    bool countChanged = false;
+    bool indexChanged = false;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (count != state_.dpiCount) {
+            state_.dpiCount = count;
+            countChanged = true;
+        }
+        if (index != state_.dpiIndex) {
+            state_.dpiIndex = index;
+            indexChanged = true;
+        }
+    }
+    if (countChanged) {
+        StoreConfig(profile, "dpi_count", count);
+        port_.ShowDpiCount(count);
+    }
+    if (indexChanged) {
+        StoreConfig(profile, "dpi_index", index);
+        const int dpi = ConfigInt(profile, Key("dpi_group", index, "_value"));
+        port_.ShowDpiStage(index, dpi, SliderPosition(State().sensor, dpi));
+        port_.ShowDpiIndicator(dpi);
+    }
+}
+
+void MouseConnection::HandleConnectionReport(const ReportBuffer& b, int type) {
+    TraceLine(kTraceLevel, "上报dongle和设备的连接状态: %d", b[3]);
+    ClosePopups();
+    const bool connected = b[1] == 1;
+    if (connected) {
+        SetModelPresent(true);
+        port_.ShowDevicePages(true);
+        const int kind = Devices().CurrentConnectionKind() == kConnectionWireless ? kConnectionWireless
+                                                                                  : kConnectionWired;
+        port_.SetWindowTitle(kind == kConnectionWireless ? kTitleWireless : kTitleWired);
+        port_.SetDeviceState(type, kind, kStateConnected);
+        Devices().SetState(type, kind, kStateConnected);
+        port_.ShowDeviceList(true);
+        port_.SelectPageTab(1);
+    } else {
+        SetModelPresent(false);
+        port_.SetWindowTitle(kTitleNoDevice);
+        port_.SelectPageTab(0);
+        port_.ShowDevicePages(false);
+        port_.ShowDeviceList(false);
+        port_.SetDeviceState(type, kConnectionWireless, kStateDisconnected);
+        Devices().SetState(type, kConnectionWireless, kStateDisconnected);
+        PollReceivers();
+        port_.StopMacroRecording();
+        port_.ShowDeviceList(port_.OnlineDeviceCount() > 0);
+    }
+    if (b[2] != 0) {
+        {
+            std::lock_guard lock(stateMutex_);
+            state_.connected = b[1];
+            state_.battery = b[2];
+            state_.charging = b[3];
+        }
+        port_.SetBatteryInfo(b[2], b[3]);
+        port_.SetDeviceBattery(type, b[3], b[2]);
+    }
+    if (connected)
+        ReadAfterReconnection();
+}
+
+void MouseConnection::PollReceivers() {
+    DeviceManager& devices = Devices();
+    const int current = devices.CurrentDeviceType();
+    struct Receiver {
+        HidHandle* handle;
+        int type;
+    };
+    std::vector<Receiver> receivers = devices.WithRecords([&](auto& records) {
+        std::vector<Receiver> out;
+        for (auto& r : records) {
+            if (r->deviceType == current && r->connectionKind == kConnectionWireless && r->handle)
+                out.push_back({r->handle.get(), r->deviceType});
+        }
+        return out;
+    });
+    for (const Receiver& r : receivers) {
+        ReportBuffer scratch{};
+        const int n = devices.ReadInterruptible(*r.handle, std::span(scratch).first(kShortReport),
+                                                kReceiverReadTimeoutMs);
+        if (n > 0 && scratch[0] == kConnectionReport)
+            devices.SetState(r.type, kConnectionWireless, scratch[1] == 1 ? kStateConnected : kStateReceiverOnly);
+    }
+}
+
+void MouseConnection::NoResponse() {
+    if (Devices().CurrentConnectionKind() != kConnectionWireless)
+        return;
+    ClosePopups();
+    port_.SetDeviceState(WindowDeviceType(), kConnectionWireless, kStateConnected);
+    if (ModelPresent())
+        return;
+    port_.SetWindowTitle(kTitleWireless);
+    port_.SetDeviceState(kReceiverDeviceType, kConnectionWireless, kStateConnected);
+    SetModelPresent(true);
+}
+
+} // namespace korvanel

@@ -1,0 +1,138 @@
+// The device link's flows on top of discovery: reading the mouse
+// configuration into the current profile, the settings commands, the key
+// and macro download, the factory reset, and the unsolicited reports of the
+// idle turns. Runs on the worker thread; the window sees the results through
+// MouseWindowPort and the state snapshot below.
+//
+// Wiring (the window or a command-line front end):
+//   MouseConnection connection(devices, window, queue, db);
+//   DeviceWorker worker(queue, connection, [&] { return connection.DevicePresent(); });
+//   devices.SetInterruptCheck([&] { return worker.StopRequested(); });
+//   connection.SetIdleYield([&] { return worker.TaskWaiting(); });
+//   worker.Start();
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <span>
+#include <string>
+
+#include "link/DeviceConnection.h"
+#include "link/MouseWindowPort.h"
+#include "link/SettingsFrames.h"
+
+namespace korvanel {
+
+class DeviceDatabase;
+
+// What the last reads and reports told about the mouse.
+struct MouseState {
+    int sensor = 0;
+    int minDpi = 50;
+    int maxDpi = 26000;
+    int rateOptions = 4;
+    int connected = 0;
+    int charging = 0;
+    int battery = 0;
+    std::string receiverVersion; // "%X%02X" of command 0x20, wireless only
+    int lightMode = -1;          // -1: take the profile's active row
+    int dpiCount = -1;           // as last read or reported; -1 unknown
+    int dpiIndex = -1;
+};
+
+class MouseConnection : public DeviceConnection {
+public:
+    MouseConnection(DeviceManager& devices, MouseWindowPort& window, TaskQueue& queue, DeviceDatabase& db);
+
+    // ---- task codes
+    void RefreshAndReadConfiguration(bool firmwareCheck) override; // 1 to 3
+    void ReadCurrentDevice() override;                             // 4
+    void ApplyProfile() override;                                  // 5
+    void DownloadKeys() override { SendKeyTable(); }               // 6
+    void SetLightMode() override { SendLightMode(); }              // 8
+    void SetDpiStages() override { SendDpiStages(); }              // 9
+    void SetDpiColours() override { SendDpiColours(); }            // 10
+    void SetReportRate() override { SendReportRate(); }            // 11
+    void SetAdvancedSensor() override { SendAdvanced(); }          // 12
+    void SetSleepOptions() override { SendSleepOptions(); }        // 13
+    void RestoreDpiDefaults() override;                            // 18
+    void FactoryReset() override;                                  // 20
+    void HandleNotification() override;                            // the idle turn
+
+    // ---- reading
+    // True when the mouse answered and is connected.
+    bool ReadMouseConfiguration();
+    // After a wireless reconnection: one information query, the stored
+    // battery left alone, no version query.
+    bool RereadMouseConfiguration();
+    // The reconnection flow: page refreshes around RereadMouseConfiguration.
+    void ReadAfterReconnection();
+
+    // ---- settings commands; true when the mouse acknowledged
+    bool SendReportRate();
+    bool SendDpiStages();
+    bool SendDpiColours();
+    bool SendLightMode();
+    bool SendAdvanced();
+    bool SendSleepOptions();
+
+    // ---- keys and macros
+    bool SendKeyTable();
+    bool SendMacro(int slot, int macroId);
+    // The key page binds a macro to a slot before it queues code 6.
+    void SetPendingMacro(int slot);
+
+    // ---- notifications
+    // One poll; the buffer stays zero when nothing came.
+    void ReadNotification(ReportBuffer& buffer, int& deviceType);
+    void PollReceivers();
+    void NoResponse();
+
+    // ---- state
+    MouseState State() const;
+    // Empties the read-once set: the next read fetches the settings again.
+    void ForgetReadModels();
+    // The idle poll gives up its read when this turns true (a task waits).
+    void SetIdleYield(std::function<bool()> yield) { idleYield_ = std::move(yield); }
+    // Called after each handled unsolicited report (the command line's watch).
+    void SetReportObserver(std::function<void(std::span<const uint8_t>, int deviceType)> observer) {
+        reportObserver_ = std::move(observer);
+    }
+    // Exchanges the mouse left unanswered since construction.
+    int UnansweredCount() const { return unanswered_.load(); }
+
+private:
+    bool Exchange(ReportBuffer& buffer, std::size_t length);
+    bool SendSetting(ReportBuffer frame, Command command, const char* failureTrace);
+    bool QueryInformation(bool first);
+    bool ReadAfterInformation(bool withVersion);
+    void ReadSettings();
+    void StoreLightModeReply(const ReportBuffer& reply);
+    void MakeLightModeActive(int mode);
+    void RefreshPages(unsigned pages);
+    void ShowBattery();
+    void ApplyInfo(const MouseInfo& info, bool updateBattery);
+    void HandleDpiReport(uint8_t stages);
+    void HandleConnectionReport(const ReportBuffer& report, int deviceType);
+    void IdleWait(uint32_t ms);
+    bool Yield() const { return idleYield_ && idleYield_(); }
+
+    int Profile();
+    int ConfigInt(int profile, const std::string& key, int fallback = 0);
+    void StoreConfig(int profile, const std::string& key, int value);
+
+    MouseWindowPort& port_;
+    DeviceDatabase& db_;
+    mutable std::mutex stateMutex_;
+    MouseState state_;
+    std::set<int> readOnce_;
+    std::atomic<bool> macroPending_{false};
+    std::atomic<int> pendingSlot_{-1};
+    std::atomic<int> unanswered_{0};
+    std::function<bool()> idleYield_;
+    std::function<void(std::span<const uint8_t>, int)> reportObserver_;
+};
+
+} // namespace korvanel
