@@ -1,7 +1,5 @@
 #include "ui/dialogs/AboutDlg.h"
 
-#include <cstdio>
-
 #include "shell/Language.h"
 
 namespace korvanel {
@@ -9,14 +7,12 @@ namespace korvanel {
 using namespace DUI;
 
 std::string AboutDlg::FirmwareText(const std::string& label, int release) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", unsigned(release) & 0xFFFFu);
-    std::string digits = hex;
-    // Short numbers are padded so there are always a first digit and two
-    // last ones to show (0x5 reads 0.05) instead of reading before the text.
-    if (digits.size() < 3)
-        digits.insert(0, 3 - digits.size(), '0');
-    return label + ": v" + digits.substr(0, 1) + "." + digits.substr(digits.size() - 2);
+    // "%s: v%s.%s" with the first and the last two hexadecimal digits. The
+    // digits between them of a four-digit number are not shown; numbers of
+    // fewer than three digits are padded (0x5 reads 0.05) instead of taking
+    // characters from before the text.
+    std::string digits = ReleaseText(release);
+    return label + ": v" + digits.substr(0, 1) + digits.substr(digits.size() - 3);
 }
 
 int AboutDlg::Run(HWND owner) {

@@ -48,11 +48,7 @@ void CDeviceState::Paint(QPainter& p, const QRect& r) {
 }
 
 void CArea::SetColor(COLORREF color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_color = color;
-    }
-    Changed();
+    Assign(m_color, color);
 }
 
 void CArea::ClearColor() {
@@ -64,8 +60,7 @@ void CArea::ClearColor() {
 }
 
 std::optional<COLORREF> CArea::GetColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_color;
+    return Read(m_color);
 }
 
 void CArea::Paint(QPainter& p, const QRect& r) {
@@ -78,16 +73,11 @@ void CArea::Paint(QPainter& p, const QRect& r) {
 }
 
 void CRoundArea::SetColor(ARGB color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_dot = color;
-    }
-    Changed();
+    Assign(m_dot, color);
 }
 
 ARGB CRoundArea::GetColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_dot;
+    return Read(m_dot);
 }
 
 void CRoundArea::Paint(QPainter& p, const QRect& r) {
@@ -229,16 +219,11 @@ void CImageButton::Paint(QPainter& p, const QRect& r) {
 }
 
 void CIconButton::SetIcon(const std::string& image) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_icon = image;
-    }
-    Changed();
+    Assign(m_icon, image);
 }
 
 std::string CIconButton::GetIcon() const {
-    std::lock_guard lock(m_mutex);
-    return m_icon;
+    return Read(m_icon);
 }
 
 void CIconButton::Paint(QPainter& p, const QRect& r) {
@@ -339,16 +324,11 @@ void CRadioButton::Clicked() {
 }
 
 void CColorButton::SetColor(COLORREF color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_color = color;
-    }
-    Changed();
+    Assign(m_color, color);
 }
 
 COLORREF CColorButton::GetColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_color;
+    return Read(m_color);
 }
 
 void CColorButton::Clicked() {

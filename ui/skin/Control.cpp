@@ -137,33 +137,19 @@ void MControl::Invalidate() {
 }
 
 void MControl::SetRect(const MRect& rect) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_rect == rect)
-            return;
-        m_rect = rect;
-    }
-    Changed();
+    Assign(m_rect, rect);
 }
 
 MRect MControl::GetRect() const {
-    std::lock_guard lock(m_mutex);
-    return m_rect;
+    return Read(m_rect);
 }
 
 void MControl::SetVisible(bool visible) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_visible == visible)
-            return;
-        m_visible = visible;
-    }
-    Changed();
+    Assign(m_visible, visible);
 }
 
 bool MControl::IsVisible() const {
-    std::lock_guard lock(m_mutex);
-    return m_visible;
+    return Read(m_visible);
 }
 
 bool MControl::IsShown() const {
@@ -172,46 +158,27 @@ bool MControl::IsShown() const {
 }
 
 void MControl::SetEnabled(bool enabled) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_enabled == enabled)
-            return;
-        m_enabled = enabled;
-    }
-    Changed();
+    Assign(m_enabled, enabled);
 }
 
 bool MControl::IsEnabled() const {
-    std::lock_guard lock(m_mutex);
-    return m_enabled;
+    return Read(m_enabled);
 }
 
 void MControl::SetToolTip(const std::string& tip) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_tooltip = tip;
-    }
-    Changed();
+    Assign(m_tooltip, tip);
 }
 
 std::string MControl::GetToolTip() const {
-    std::lock_guard lock(m_mutex);
-    return m_tooltip;
+    return Read(m_tooltip);
 }
 
 void MControl::SetTitle(const std::string& title) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_title == title)
-            return;
-        m_title = title;
-    }
-    Changed();
+    Assign(m_title, title);
 }
 
 std::string MControl::GetTitle() const {
-    std::lock_guard lock(m_mutex);
-    return m_title;
+    return Read(m_title);
 }
 
 void MControl::SetFont(const std::string& name, int size, bool bold, bool underline) {
@@ -247,47 +214,31 @@ void MControl::SetUnderline(bool underline) {
 }
 
 MFont MControl::GetFont() const {
-    std::lock_guard lock(m_mutex);
-    return m_font;
+    return Read(m_font);
 }
 
 void MControl::SetTextAlign(UINT flags) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_align = flags;
-    }
-    Changed();
+    Assign(m_align, flags);
 }
 
 UINT MControl::GetTextAlign() const {
-    std::lock_guard lock(m_mutex);
-    return m_align;
+    return Read(m_align);
 }
 
 void MControl::SetTextColor(ARGB color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_textColor = color;
-    }
-    Changed();
+    Assign(m_textColor, color);
 }
 
 ARGB MControl::GetTextColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_textColor;
+    return Read(m_textColor);
 }
 
 void MControl::SetBkColor(ARGB color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_bkColor = color;
-    }
-    Changed();
+    Assign(m_bkColor, color);
 }
 
 ARGB MControl::GetBkColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_bkColor;
+    return Read(m_bkColor);
 }
 
 void MControl::SetSkin(const std::string& image, int states) {
@@ -300,13 +251,11 @@ void MControl::SetSkin(const std::string& image, int states) {
 }
 
 std::string MControl::GetSkin() const {
-    std::lock_guard lock(m_mutex);
-    return m_skin;
+    return Read(m_skin);
 }
 
 int MControl::GetSkinStates() const {
-    std::lock_guard lock(m_mutex);
-    return m_skinStates;
+    return Read(m_skinStates);
 }
 
 MSize MControl::GetImageSize() const {
@@ -352,8 +301,7 @@ void MControl::UncheckGroupSiblings() {
 }
 
 bool MControl::GetCheck() const {
-    std::lock_guard lock(m_mutex);
-    return m_checked;
+    return Read(m_checked);
 }
 
 void MControl::SetGroup(const std::string& group) {
@@ -362,8 +310,7 @@ void MControl::SetGroup(const std::string& group) {
 }
 
 std::string MControl::GetGroup() const {
-    std::lock_guard lock(m_mutex);
-    return m_group;
+    return Read(m_group);
 }
 
 void MControl::SetData(std::intptr_t data) {
@@ -372,8 +319,7 @@ void MControl::SetData(std::intptr_t data) {
 }
 
 std::intptr_t MControl::GetData() const {
-    std::lock_guard lock(m_mutex);
-    return m_data;
+    return Read(m_data);
 }
 
 // ----------------------------------------------------------- input (GUI)

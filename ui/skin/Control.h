@@ -128,6 +128,24 @@ protected:
     // Sends a notification to the window's OnMessage (GUI thread).
     LRESULT Notify(int code, WPARAM param = 0, LPARAM extra = 0);
 
+    // The body of most setters: the new value under the lock, then a repaint
+    // when it differs.
+    template <class T, class V>
+    void Assign(T& field, V&& value) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (field == value)
+                return;
+            field = std::forward<V>(value);
+        }
+        Changed();
+    }
+    // The body of most getters.
+    template <class T>
+    T Read(const T& field) const {
+        return ReadLocked(m_mutex, field);
+    }
+
     PaintState CurrentState() const;
     // Draws state `index` of a skin with `states` slices into `dest`;
     // false (and nothing drawn) when the image is missing.

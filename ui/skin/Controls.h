@@ -524,31 +524,82 @@ private:
 
 // ----------------------------------------------------- data-carrying lists
 
+// Controls that hold a list of items of their own kind with at most one
+// selected (-1 = none).
+template <class ItemT>
+class MItemControl : public MControl {
+public:
+    using Item = ItemT;
+    void DeleteAllItems() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_items.clear();
+            m_select = -1;
+            ItemsCleared();
+        }
+        Changed();
+    }
+    int GetItemCount() const {
+        std::lock_guard lock(m_mutex);
+        return int(m_items.size());
+    }
+    std::optional<Item> GetItem(int index) const {
+        std::lock_guard lock(m_mutex);
+        return InRange(index) ? std::optional<Item>(m_items[index]) : std::nullopt;
+    }
+    std::vector<Item> GetItems() const { return Read(m_items); }
+    // Out of range selects nothing.
+    void SetSelectItem(int index) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_select = InRange(index) ? index : -1;
+            Selected();
+        }
+        Changed();
+    }
+    int GetSelectItem() const { return Read(m_select); }
+
+protected:
+    int Append(Item item) {
+        int index;
+        {
+            std::lock_guard lock(m_mutex);
+            m_items.push_back(std::move(item));
+            index = int(m_items.size()) - 1;
+        }
+        Changed();
+        return index;
+    }
+    bool InRange(int index) const { return index >= 0 && index < int(m_items.size()); }
+    // Hooks run under the lock.
+    virtual void ItemsCleared() {}
+    virtual void Selected() {}
+
+    std::vector<Item> m_items;
+    int m_select = -1;
+};
+
+struct DPIStage {
+    int value = 0;
+    COLORREF color = 0;
+    bool operator==(const DPIStage&) const = default;
+};
+
 // The DPI stages: one box per stage with its value and colour. A click
 // selects a stage (code 2, param = index), a click on its colour bar asks
 // for a colour (code 9); the selected stage's value is a real edit (code 30
 // when it gets the focus, 29 when it loses it; GetEditText gives the typed
 // text).
-class DPIControl : public MControl {
+class DPIControl : public MItemControl<DPIStage> {
 public:
     static constexpr const char* kClassName = "DPIControl";
-    struct Item {
-        int value = 0;
-        COLORREF color = 0;
-        bool operator==(const Item&) const = default;
-    };
     int AddItem(int value, COLORREF color);
-    void DeleteAllItems();
-    int GetItemCount() const;
-    void SetSelectItem(int index);
-    int GetSelectItem() const;
     // The value of stage `index`; the selected stage when index < 0; 0 out
     // of range.
     int GetDPIValue(int index = -1) const;
     bool SetDPIValue(int index, int value);
     COLORREF GetItemColor(int index) const;
     bool SetItemColor(int index, COLORREF color);
-    std::vector<Item> GetItems() const;
     std::string GetEditText() const;
     void SetEditText(const std::string& text);
     // GUI thread: the edit of the selected stage.
@@ -560,67 +611,55 @@ public:
 protected:
     QWidget* MakeWidget(QWidget* parent) override;
     void SyncWidget() override;
+    void Selected() override;
 
 private:
-    friend class DpiEditField;
-    std::vector<Item> m_items;
-    int m_select = -1;
     std::string m_editText;
     bool m_editTextDirty = false;
     QLineEdit* m_line = nullptr;
 };
 
+struct MouseKey {
+    std::string name;
+    std::string desc;
+    int key = 0;
+    bool operator==(const MouseKey&) const = default;
+};
+
 // The list of a mouse's buttons: name, function description, key code.
-class MouseKeyCtrl : public MControl {
+class MouseKeyCtrl : public MItemControl<MouseKey> {
 public:
     static constexpr const char* kClassName = "MouseKeyCtrl";
-    struct Item {
-        std::string name;
-        std::string desc;
-        int key = 0;
-        bool operator==(const Item&) const = default;
-    };
     int AddItem(const std::string& name, const std::string& desc, int key);
-    void DeleteAllItems();
-    int GetItemCount() const;
-    std::optional<Item> GetItem(int index) const;
     bool SetItemDesc(int index, const std::string& desc);
     int FindKey(int key) const;
-    void SetSelectItem(int index);
-    int GetSelectItem() const;
     void SetItemHeight(int height);
     int GetItemHeight() const;
     void MousePress(QMouseEvent* event) override;
     void Paint(QPainter& painter, const QRect& rect) override;
 
 private:
-    std::vector<Item> m_items;
-    int m_select = -1;
     int m_itemHeight = 44;
+};
+
+struct MouseMarker {
+    std::string name;
+    int key = 0;
+    int direction = 0;
+    MPoint first;
+    MPoint second;
+    bool dashed = false;
+    bool operator==(const MouseMarker&) const = default;
 };
 
 // The mouse picture with a marker per button: a leader line from the
 // button (first point) to its label (second point), labels left or right
 // (direction 0 = label left of the line end, 1 = right). Points are design
 // units of the picture, multiplied by the scale factor.
-class MouseCtrl : public MControl {
+class MouseCtrl : public MItemControl<MouseMarker> {
 public:
     static constexpr const char* kClassName = "MouseCtrl";
-    struct Item {
-        std::string name;
-        int key = 0;
-        int direction = 0;
-        MPoint first;
-        MPoint second;
-        bool dashed = false;
-        bool operator==(const Item&) const = default;
-    };
     int AddItem(const std::string& name, int key, int direction, MPoint first, MPoint second, bool dashed);
-    void DeleteAllItems();
-    int GetItemCount() const;
-    std::optional<Item> GetItem(int index) const;
-    void SetSelectItem(int index);
-    int GetSelectItem() const;
     void SetScale(float scale);
     float GetScale() const;
     void MousePress(QMouseEvent* event) override;
@@ -629,22 +668,22 @@ public:
     QRect LabelRect(int index) const;
 
 private:
-    std::vector<Item> m_items;
-    int m_select = -1;
     float m_scale = 1.0f;
 };
 
+struct RecordRow {
+    std::string text;
+    int type = 0;
+    int value = 0;
+    std::uint32_t time = 0;
+    bool operator==(const RecordRow&) const = default;
+};
+
 // The rows of a macro: text, type, value, timestamp.
-class CRecordList : public MControl {
+class CRecordList : public MItemControl<RecordRow> {
 public:
     static constexpr const char* kClassName = "CRecordList";
-    struct Row {
-        std::string text;
-        int type = 0;
-        int value = 0;
-        std::uint32_t time = 0;
-        bool operator==(const Row&) const = default;
-    };
+    using Row = RecordRow;
     // The row type that is a delay and not an event.
     static constexpr int kDelayType = 1;
 
@@ -652,16 +691,10 @@ public:
     int InsertItem(int index, const Row& row);
     bool SetItem(int index, const Row& row);
     bool DeleteItem(int index);
-    void DeleteAllItems();
-    int GetItemCount() const;
     int GetEventCount() const; // rows that are not delays
-    std::optional<Row> GetItem(int index) const;
-    std::vector<Row> GetItems() const;
     int FindItem(std::uint32_t time, int type) const;
     bool SwapItems(int a, int b);
     bool MoveItem(int from, int to);
-    void SetSelectItem(int index);
-    int GetSelectItem() const;
     void SetImages(const std::string& icon, const std::string& rowImage, const std::string& moreImage);
     void SetItemHeight(int height);
     int GetTopIndex() const;
@@ -673,8 +706,8 @@ public:
 
 private:
     void EnsureVisible(int index);
-    std::vector<Row> m_rows;
-    int m_select = -1;
+    void ItemsCleared() override;
+    void Selected() override;
     int m_top = 0;
     int m_itemHeight = 30;
     std::string m_icon, m_rowImage, m_moreImage;
@@ -727,6 +760,20 @@ private:
     int m_first = 0;
     std::string m_card, m_mode, m_batBk, m_batValue, m_charge, m_versionLabel;
 };
+
+// A release number as shown to the user: the hexadecimal digits with a dot
+// before the last two (0x105 gives "1.05", 0x5 gives "0.05").
+std::string ReleaseText(int release);
+
+// The battery picture (outline, level, bolt while charging) at the left of
+// `area`, vertically centred; `shown` is the level drawn, `level` the real
+// one (a low level is drawn red when no image is there). Returns the x where
+// a text beside it may start. GUI thread.
+struct BatteryImages {
+    std::string background, value, charge;
+};
+int DrawBattery(QPainter& painter, const QRect& area, int shown, int level, bool charging,
+                const BatteryImages& images, QColor fill);
 
 // ------------------------------------------------------------------ menus
 

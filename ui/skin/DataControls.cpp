@@ -27,44 +27,13 @@ QString Q(const std::string& s) {
 // ------------------------------------------------------------- DPI stages
 
 int DPIControl::AddItem(int value, COLORREF color) {
-    int index;
-    {
-        std::lock_guard lock(m_mutex);
-        m_items.push_back({value, color});
-        index = int(m_items.size()) - 1;
-    }
-    Changed();
-    return index;
+    return Append({value, color});
 }
 
-void DPIControl::DeleteAllItems() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_items.clear();
-        m_select = -1;
-    }
-    Changed();
-}
-
-int DPIControl::GetItemCount() const {
-    std::lock_guard lock(m_mutex);
-    return int(m_items.size());
-}
-
-void DPIControl::SetSelectItem(int index) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_select = index >= 0 && index < int(m_items.size()) ? index : -1;
-        // The edit shows the selected stage's value.
-        m_editText = m_select >= 0 ? std::to_string(m_items[m_select].value) : std::string();
-        m_editTextDirty = true;
-    }
-    Changed();
-}
-
-int DPIControl::GetSelectItem() const {
-    std::lock_guard lock(m_mutex);
-    return m_select;
+void DPIControl::Selected() {
+    // The edit shows the selected stage's value.
+    m_editText = m_select >= 0 ? std::to_string(m_items[m_select].value) : std::string();
+    m_editTextDirty = true;
 }
 
 int DPIControl::GetDPIValue(int index) const {
@@ -105,14 +74,8 @@ bool DPIControl::SetItemColor(int index, COLORREF color) {
     return true;
 }
 
-std::vector<DPIControl::Item> DPIControl::GetItems() const {
-    std::lock_guard lock(m_mutex);
-    return m_items;
-}
-
 std::string DPIControl::GetEditText() const {
-    std::lock_guard lock(m_mutex);
-    return m_editText;
+    return Read(m_editText);
 }
 
 void DPIControl::SetEditText(const std::string& text) {
@@ -239,35 +202,7 @@ void DPIControl::Paint(QPainter& p, const QRect& r) {
 // ------------------------------------------------------------- button list
 
 int MouseKeyCtrl::AddItem(const std::string& name, const std::string& desc, int key) {
-    int index;
-    {
-        std::lock_guard lock(m_mutex);
-        m_items.push_back({name, desc, key});
-        index = int(m_items.size()) - 1;
-    }
-    Changed();
-    return index;
-}
-
-void MouseKeyCtrl::DeleteAllItems() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_items.clear();
-        m_select = -1;
-    }
-    Changed();
-}
-
-int MouseKeyCtrl::GetItemCount() const {
-    std::lock_guard lock(m_mutex);
-    return int(m_items.size());
-}
-
-std::optional<MouseKeyCtrl::Item> MouseKeyCtrl::GetItem(int index) const {
-    std::lock_guard lock(m_mutex);
-    if (index < 0 || index >= int(m_items.size()))
-        return std::nullopt;
-    return m_items[index];
+    return Append({name, desc, key});
 }
 
 bool MouseKeyCtrl::SetItemDesc(int index, const std::string& desc) {
@@ -289,19 +224,6 @@ int MouseKeyCtrl::FindKey(int key) const {
     return -1;
 }
 
-void MouseKeyCtrl::SetSelectItem(int index) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_select = index >= 0 && index < int(m_items.size()) ? index : -1;
-    }
-    Changed();
-}
-
-int MouseKeyCtrl::GetSelectItem() const {
-    std::lock_guard lock(m_mutex);
-    return m_select;
-}
-
 void MouseKeyCtrl::SetItemHeight(int height) {
     {
         std::lock_guard lock(m_mutex);
@@ -311,8 +233,7 @@ void MouseKeyCtrl::SetItemHeight(int height) {
 }
 
 int MouseKeyCtrl::GetItemHeight() const {
-    std::lock_guard lock(m_mutex);
-    return m_itemHeight;
+    return Read(m_itemHeight);
 }
 
 void MouseKeyCtrl::MousePress(QMouseEvent* e) {
@@ -362,48 +283,7 @@ void MouseKeyCtrl::Paint(QPainter& p, const QRect& r) {
 
 int MouseCtrl::AddItem(const std::string& name, int key, int direction, MPoint first, MPoint second,
                        bool dashed) {
-    int index;
-    {
-        std::lock_guard lock(m_mutex);
-        m_items.push_back({name, key, direction, first, second, dashed});
-        index = int(m_items.size()) - 1;
-    }
-    Changed();
-    return index;
-}
-
-void MouseCtrl::DeleteAllItems() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_items.clear();
-        m_select = -1;
-    }
-    Changed();
-}
-
-int MouseCtrl::GetItemCount() const {
-    std::lock_guard lock(m_mutex);
-    return int(m_items.size());
-}
-
-std::optional<MouseCtrl::Item> MouseCtrl::GetItem(int index) const {
-    std::lock_guard lock(m_mutex);
-    if (index < 0 || index >= int(m_items.size()))
-        return std::nullopt;
-    return m_items[index];
-}
-
-void MouseCtrl::SetSelectItem(int index) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_select = index >= 0 && index < int(m_items.size()) ? index : -1;
-    }
-    Changed();
-}
-
-int MouseCtrl::GetSelectItem() const {
-    std::lock_guard lock(m_mutex);
-    return m_select;
+    return Append({name, key, direction, first, second, dashed});
 }
 
 void MouseCtrl::SetScale(float scale) {
@@ -415,8 +295,7 @@ void MouseCtrl::SetScale(float scale) {
 }
 
 float MouseCtrl::GetScale() const {
-    std::lock_guard lock(m_mutex);
-    return m_scale;
+    return Read(m_scale);
 }
 
 QRect MouseCtrl::LabelRect(int index) const {
@@ -478,21 +357,14 @@ void MouseCtrl::Paint(QPainter& p, const QRect& r) {
 // -------------------------------------------------------------- macro rows
 
 int CRecordList::AddItem(const std::string& text, int type, int value, std::uint32_t time) {
-    int index;
-    {
-        std::lock_guard lock(m_mutex);
-        m_rows.push_back({text, type, value, time});
-        index = int(m_rows.size()) - 1;
-    }
-    Changed();
-    return index;
+    return Append({text, type, value, time});
 }
 
 int CRecordList::InsertItem(int index, const Row& row) {
     {
         std::lock_guard lock(m_mutex);
-        index = std::clamp(index, 0, int(m_rows.size()));
-        m_rows.insert(m_rows.begin() + index, row);
+        index = std::clamp(index, 0, int(m_items.size()));
+        m_items.insert(m_items.begin() + index, row);
         if (m_select >= index)
             ++m_select;
     }
@@ -503,9 +375,9 @@ int CRecordList::InsertItem(int index, const Row& row) {
 bool CRecordList::SetItem(int index, const Row& row) {
     {
         std::lock_guard lock(m_mutex);
-        if (index < 0 || index >= int(m_rows.size()))
+        if (index < 0 || index >= int(m_items.size()))
             return false;
-        m_rows[index] = row;
+        m_items[index] = row;
     }
     Changed();
     return true;
@@ -514,56 +386,29 @@ bool CRecordList::SetItem(int index, const Row& row) {
 bool CRecordList::DeleteItem(int index) {
     {
         std::lock_guard lock(m_mutex);
-        if (index < 0 || index >= int(m_rows.size()))
+        if (index < 0 || index >= int(m_items.size()))
             return false;
-        m_rows.erase(m_rows.begin() + index);
+        m_items.erase(m_items.begin() + index);
         if (m_select == index)
             m_select = -1;
         else if (m_select > index)
             --m_select;
-        m_top = std::min(m_top, std::max(0, int(m_rows.size()) - 1));
+        m_top = std::min(m_top, std::max(0, int(m_items.size()) - 1));
     }
     Changed();
     return true;
 }
 
-void CRecordList::DeleteAllItems() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_rows.clear();
-        m_select = -1;
-        m_top = 0;
-    }
-    Changed();
-}
-
-int CRecordList::GetItemCount() const {
-    std::lock_guard lock(m_mutex);
-    return int(m_rows.size());
-}
-
 int CRecordList::GetEventCount() const {
     std::lock_guard lock(m_mutex);
     return int(
-        std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.type != kDelayType; }));
-}
-
-std::optional<CRecordList::Row> CRecordList::GetItem(int index) const {
-    std::lock_guard lock(m_mutex);
-    if (index < 0 || index >= int(m_rows.size()))
-        return std::nullopt;
-    return m_rows[index];
-}
-
-std::vector<CRecordList::Row> CRecordList::GetItems() const {
-    std::lock_guard lock(m_mutex);
-    return m_rows;
+        std::count_if(m_items.begin(), m_items.end(), [](const Row& r) { return r.type != kDelayType; }));
 }
 
 int CRecordList::FindItem(std::uint32_t time, int type) const {
     std::lock_guard lock(m_mutex);
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[i].time == time && m_rows[i].type == type)
+    for (int i = 0; i < int(m_items.size()); ++i)
+        if (m_items[i].time == time && m_items[i].type == type)
             return i;
     return -1;
 }
@@ -571,10 +416,10 @@ int CRecordList::FindItem(std::uint32_t time, int type) const {
 bool CRecordList::SwapItems(int a, int b) {
     {
         std::lock_guard lock(m_mutex);
-        int n = int(m_rows.size());
+        int n = int(m_items.size());
         if (a < 0 || b < 0 || a >= n || b >= n)
             return false;
-        std::swap(m_rows[a], m_rows[b]);
+        std::swap(m_items[a], m_items[b]);
         // The selection follows its row.
         if (m_select == a)
             m_select = b;
@@ -588,12 +433,12 @@ bool CRecordList::SwapItems(int a, int b) {
 bool CRecordList::MoveItem(int from, int to) {
     {
         std::lock_guard lock(m_mutex);
-        int n = int(m_rows.size());
+        int n = int(m_items.size());
         if (from < 0 || from >= n || to < 0 || to >= n)
             return false;
-        Row row = m_rows[from];
-        m_rows.erase(m_rows.begin() + from);
-        m_rows.insert(m_rows.begin() + to, row);
+        Row row = m_items[from];
+        m_items.erase(m_items.begin() + from);
+        m_items.insert(m_items.begin() + to, row);
         if (m_select == from)
             m_select = to;
         else if (from < m_select && m_select <= to)
@@ -605,19 +450,13 @@ bool CRecordList::MoveItem(int from, int to) {
     return true;
 }
 
-void CRecordList::SetSelectItem(int index) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_select = index >= 0 && index < int(m_rows.size()) ? index : -1;
-    }
-    if (index >= 0)
-        EnsureVisible(index);
-    Changed();
+void CRecordList::Selected() {
+    if (m_select >= 0)
+        EnsureVisible(m_select);
 }
 
-int CRecordList::GetSelectItem() const {
-    std::lock_guard lock(m_mutex);
-    return m_select;
+void CRecordList::ItemsCleared() {
+    m_top = 0;
 }
 
 void CRecordList::SetImages(const std::string& icon, const std::string& rowImage,
@@ -640,8 +479,7 @@ void CRecordList::SetItemHeight(int height) {
 }
 
 int CRecordList::GetTopIndex() const {
-    std::lock_guard lock(m_mutex);
-    return m_top;
+    return Read(m_top);
 }
 
 void CRecordList::EnsureVisible(int index) {
@@ -658,7 +496,7 @@ int CRecordList::ItemAt(int y) const {
     if (y < 0)
         return -1;
     int index = m_top + y / m_itemHeight;
-    return index < int(m_rows.size()) ? index : -1;
+    return index < int(m_items.size()) ? index : -1;
 }
 
 void CRecordList::MousePress(QMouseEvent* e) {
@@ -685,7 +523,7 @@ void CRecordList::Wheel(QWheelEvent* e) {
     {
         std::lock_guard lock(m_mutex);
         int visible = std::max(1, m_rect.Height() / m_itemHeight);
-        m_top = std::clamp(m_top - steps, 0, std::max(0, int(m_rows.size()) - visible));
+        m_top = std::clamp(m_top - steps, 0, std::max(0, int(m_items.size()) - visible));
     }
     Changed();
 }
@@ -696,7 +534,7 @@ void CRecordList::Paint(QPainter& p, const QRect& r) {
     std::string icon, rowImage;
     {
         std::lock_guard lock(m_mutex);
-        rows = m_rows;
+        rows = m_items;
         sel = m_select;
         top = m_top;
         h = m_itemHeight;
@@ -850,8 +688,7 @@ int CDeviceList::GetSelectDevice() const {
 }
 
 int CDeviceList::GetSelectIndex() const {
-    std::lock_guard lock(m_mutex);
-    return m_select;
+    return Read(m_select);
 }
 
 void CDeviceList::SetSelectIndex(int index) {
@@ -877,11 +714,7 @@ void CDeviceList::SetImages(const std::string& card, const std::string& modeImag
 }
 
 void CDeviceList::SetVersionLabel(const std::string& label) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_versionLabel = label;
-    }
-    Changed();
+    Assign(m_versionLabel, label);
 }
 
 void CDeviceList::SetFirstVisible(int index) {
@@ -893,8 +726,7 @@ void CDeviceList::SetFirstVisible(int index) {
 }
 
 int CDeviceList::GetFirstVisible() const {
-    std::lock_guard lock(m_mutex);
-    return m_first;
+    return Read(m_first);
 }
 
 QRect CDeviceList::CardRect(int index, const QRect& client) const {
@@ -934,11 +766,11 @@ void CDeviceList::Wheel(QWheelEvent* e) {
         SetFirstVisible(GetFirstVisible() - steps);
 }
 
-static std::string VersionText(int version) {
-    // Release number 0x105 reads "1.05": the hexadecimal digits with a dot
-    // before the last two.
+std::string ReleaseText(int release) {
+    // The hexadecimal digits with a dot before the last two; short numbers
+    // are padded so there always is a digit before the dot.
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", unsigned(version));
+    std::snprintf(hex, sizeof hex, "%x", unsigned(release) & 0xFFFFu);
     std::string s = hex;
     if (s.size() < 3)
         s.insert(0, 3 - s.size(), '0');
@@ -1001,34 +833,17 @@ void CDeviceList::Paint(QPainter& p, const QRect& r) {
         p.setFont(small);
         p.setPen(QColor(0x9A, 0xA0, 0xAA));
         if (connected && e.kind == 1) {
-            QRect bat(box.right() - 90, y, 70, 24);
-            QImage bk = ImageCache::Get(batBk);
-            QRect body(bat.left(), bat.top() + 6, 26, 12);
-            if (!bk.isNull()) {
-                body = QRect(bat.left(), bat.top() + (24 - bk.height()) / 2, bk.width(), bk.height());
-                p.drawImage(body, bk);
-            } else {
-                p.setPen(QPen(QColor(0x8A, 0x92, 0x9E), 1));
-                p.setBrush(Qt::NoBrush);
-                p.drawRoundedRect(QRectF(body), 2, 2);
-            }
-            QRect fill = body.adjusted(2, 2, -3, -2);
-            fill.setWidth(fill.width() * std::clamp(e.battery, 0, 100) / 100);
-            QImage val = ImageCache::Get(batValue);
-            if (!val.isNull())
-                p.drawImage(fill, val);
-            else
-                p.fillRect(fill, QColor(0x40, 0xD0, 0x80));
-            if (e.charging)
-                DrawSkin(p, QRect(body.right() + 2, body.top(), 8, body.height()), charge, 1, 0);
+            QRect bat(box.right() - 100, y, 80, 24);
+            int textLeft = DrawBattery(p, bat, e.battery, e.battery, e.charging, {batBk, batValue, charge},
+                                       QColor(0x40, 0xD0, 0x80));
             p.setPen(QColor(0x9A, 0xA0, 0xAA));
-            p.drawText(QRect(body.right() + 10, bat.top(), 40, 24), Qt::AlignVCenter | Qt::AlignLeft,
-                       QString("%1%").arg(e.battery));
+            p.drawText(QRect(textLeft, bat.top(), bat.right() - textLeft, 24),
+                       Qt::AlignVCenter | Qt::AlignLeft, QString("%1%").arg(e.battery));
         }
         y += 30;
         if (e.version > 0)
             p.drawText(QRect(box.left() + 8, y, box.width() - 16, 22), Qt::AlignCenter,
-                       Q(label + (label.empty() ? "v" : ": v") + VersionText(e.version)));
+                       Q(label + (label.empty() ? "v" : ": v") + ReleaseText(e.version)));
     }
 }
 

@@ -147,34 +147,23 @@ void MEdit::SetMaxLength(int length) {
 }
 
 int MEdit::GetMaxLength() const {
-    std::lock_guard lock(m_mutex);
-    return m_maxLength;
+    return Read(m_maxLength);
 }
 
 void MEdit::SetHint(const std::string& hint) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_hint = hint;
-    }
-    Changed();
+    Assign(m_hint, hint);
 }
 
 std::string MEdit::GetHint() const {
-    std::lock_guard lock(m_mutex);
-    return m_hint;
+    return Read(m_hint);
 }
 
 void MEdit::SetReadOnly(bool readOnly) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_readOnly = readOnly;
-    }
-    Changed();
+    Assign(m_readOnly, readOnly);
 }
 
 bool MEdit::IsReadOnly() const {
-    std::lock_guard lock(m_mutex);
-    return m_readOnly;
+    return Read(m_readOnly);
 }
 
 QLineEdit* MEdit::GetLineEdit() const {

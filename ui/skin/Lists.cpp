@@ -132,8 +132,7 @@ int MListBase::FindItemData(std::intptr_t data) const {
 }
 
 int MListBase::GetCurSel() const {
-    std::lock_guard lock(m_mutex);
-    return m_cursel;
+    return Read(m_cursel);
 }
 
 void MListBase::SetCurSel(int index) {
@@ -156,8 +155,7 @@ bool MListBase::SelectItemData(std::intptr_t data) {
 }
 
 std::vector<MListItem> MListBase::GetItems() const {
-    std::lock_guard lock(m_mutex);
-    return m_items;
+    return Read(m_items);
 }
 
 // -------------------------------------------------------------- combo box
@@ -288,13 +286,11 @@ void DListBox::SetItemHeight(int height) {
 }
 
 int DListBox::GetItemHeight() const {
-    std::lock_guard lock(m_mutex);
-    return m_itemHeight;
+    return Read(m_itemHeight);
 }
 
 int DListBox::GetTopIndex() const {
-    std::lock_guard lock(m_mutex);
-    return m_top;
+    return Read(m_top);
 }
 
 void DListBox::SetTopIndex(int index) {
@@ -417,11 +413,7 @@ MacroList::MacroList() {
 }
 
 void MacroList::SetEditImage(const std::string& image) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_editImage = image;
-    }
-    Changed();
+    Assign(m_editImage, image);
 }
 
 void MacroList::Paint(QPainter& p, const QRect& r) {
@@ -546,11 +538,7 @@ void MTabCtrl::SetItemSize(int width, int height) {
 }
 
 void MTabCtrl::SetItemBkImage(const std::string& image) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_itemBk = image;
-    }
-    Changed();
+    Assign(m_itemBk, image);
 }
 
 std::string MTabCtrl::GetItemIcon(int index) const {

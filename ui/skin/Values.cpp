@@ -43,13 +43,11 @@ void MProgress::SetMax(int maximum) {
 }
 
 int MProgress::GetMax() const {
-    std::lock_guard lock(m_mutex);
-    return m_max;
+    return Read(m_max);
 }
 
 int MProgress::GetMin() const {
-    std::lock_guard lock(m_mutex);
-    return m_min;
+    return Read(m_min);
 }
 
 void MProgress::SetPos(int pos) {
@@ -64,16 +62,11 @@ void MProgress::SetPos(int pos) {
 }
 
 int MProgress::GetPos() const {
-    std::lock_guard lock(m_mutex);
-    return m_pos;
+    return Read(m_pos);
 }
 
 void MProgress::SetBarColor(ARGB color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_bar = color;
-    }
-    Changed();
+    Assign(m_bar, color);
 }
 
 void MProgress::Paint(QPainter& p, const QRect& r) {
@@ -117,13 +110,11 @@ void MProgress2::SetRun(bool run, int direction) {
 }
 
 bool MProgress2::IsRunning() const {
-    std::lock_guard lock(m_mutex);
-    return m_run;
+    return Read(m_run);
 }
 
 int MProgress2::GetRunOffset() const {
-    std::lock_guard lock(m_mutex);
-    return m_offset;
+    return Read(m_offset);
 }
 
 void MProgress2::OnMTimer() {
@@ -187,13 +178,11 @@ void BatteryCtrl::SetBatteryInfo(int level, bool charging) {
 }
 
 int BatteryCtrl::GetBatteryLevel() const {
-    std::lock_guard lock(m_mutex);
-    return m_level;
+    return Read(m_level);
 }
 
 bool BatteryCtrl::IsCharging() const {
-    std::lock_guard lock(m_mutex);
-    return m_charging;
+    return Read(m_charging);
 }
 
 void BatteryCtrl::SetImages(const std::string& background, const std::string& value,
@@ -208,16 +197,11 @@ void BatteryCtrl::SetImages(const std::string& background, const std::string& va
 }
 
 void BatteryCtrl::SetColor(ARGB color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_color = color;
-    }
-    Changed();
+    Assign(m_color, color);
 }
 
 ARGB BatteryCtrl::GetColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_color;
+    return Read(m_color);
 }
 
 void BatteryCtrl::OnMTimer() {
@@ -230,24 +214,9 @@ void BatteryCtrl::OnMTimer() {
     Changed();
 }
 
-void BatteryCtrl::Paint(QPainter& p, const QRect& r) {
-    int level, phase;
-    bool charging;
-    std::string bk, value, charge;
-    ARGB color;
-    {
-        std::lock_guard lock(m_mutex);
-        level = m_level;
-        phase = m_phase;
-        charging = m_charging;
-        bk = m_bkImage;
-        value = m_valueImage;
-        charge = m_chargeImage;
-        color = m_color;
-    }
-    // While charging the bar fills up from the level again and again.
-    int shown = charging ? level + (100 - level) * (phase % 25) / 24 : level;
-    QImage bkImg = ImageCache::Get(bk);
+int DrawBattery(QPainter& p, const QRect& r, int shown, int level, bool charging, const BatteryImages& images,
+                QColor fill) {
+    QImage bkImg = ImageCache::Get(images.background);
     QRect body(r.left(), r.top() + r.height() / 4, std::min(r.width() / 2, r.height() * 2), r.height() / 2);
     if (!bkImg.isNull()) {
         body = QRect(r.left(), r.top() + (r.height() - bkImg.height()) / 2, bkImg.width(), bkImg.height());
@@ -263,37 +232,55 @@ void BatteryCtrl::Paint(QPainter& p, const QRect& r) {
     QRect inner = !bkImg.isNull() ? QRect(body.left() + 3, body.top() + 3, std::min(25, body.width() - 6),
                                           std::min(12, body.height() - 6))
                                   : body.adjusted(3, 3, -6, -3);
-    QImage valImg = ImageCache::Get(value);
+    QImage valImg = ImageCache::Get(images.value);
+    shown = std::clamp(shown, 0, 100);
     int w = inner.width() * shown / 100;
     if (w > 0) {
-        QRect fill(inner.left(), inner.top(), w, inner.height());
+        QRect part(inner.left(), inner.top(), w, inner.height());
         if (!valImg.isNull())
-            p.drawImage(fill, valImg, QRect(0, 0, valImg.width() * shown / 100, valImg.height()));
+            p.drawImage(part, valImg, QRect(0, 0, valImg.width() * shown / 100, valImg.height()));
         else
-            p.fillRect(fill,
-                       level <= 15 && !charging ? QColor(0xE0, 0x50, 0x50) : FromArgb(color).lighter(220));
+            p.fillRect(part, level <= 15 && !charging ? QColor(0xE0, 0x50, 0x50) : fill);
     }
-    if (charging) {
-        QImage bolt = ImageCache::Get(charge);
-        QRect br(body.right() + 4, r.top() + (r.height() - 14) / 2, 10, 14);
-        if (!bolt.isNull()) {
-            br = QRect(body.right() + 4, r.top() + (r.height() - bolt.height()) / 2, bolt.width(),
-                       bolt.height());
-            p.drawImage(br, bolt);
-        } else {
-            QPolygonF z;
-            z << QPointF(br.left() + 6, br.top()) << QPointF(br.left(), br.center().y() + 1)
-              << QPointF(br.left() + 5, br.center().y() + 1) << QPointF(br.left() + 3, br.bottom())
-              << QPointF(br.right(), br.center().y() - 1) << QPointF(br.left() + 5, br.center().y() - 1);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xF0, 0xC0, 0x30));
-            p.drawPolygon(z);
-        }
+    if (!charging)
+        return body.right() + 6;
+    QImage bolt = ImageCache::Get(images.charge);
+    QRect br(body.right() + 4, r.top() + (r.height() - 14) / 2, 10, 14);
+    if (!bolt.isNull()) {
+        br = QRect(body.right() + 4, r.top() + (r.height() - bolt.height()) / 2, bolt.width(), bolt.height());
+        p.drawImage(br, bolt);
+    } else {
+        QPolygonF z;
+        z << QPointF(br.left() + 6, br.top()) << QPointF(br.left(), br.center().y() + 1)
+          << QPointF(br.left() + 5, br.center().y() + 1) << QPointF(br.left() + 3, br.bottom())
+          << QPointF(br.right(), br.center().y() - 1) << QPointF(br.left() + 5, br.center().y() - 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xF0, 0xC0, 0x30));
+        p.drawPolygon(z);
     }
-    QRect text(body.right() + (charging ? 18 : 6), r.top(), r.right() - body.right(), r.height());
+    return br.right() + 6;
+}
+
+void BatteryCtrl::Paint(QPainter& p, const QRect& r) {
+    int level, phase;
+    bool charging;
+    BatteryImages images;
+    ARGB color;
+    {
+        std::lock_guard lock(m_mutex);
+        level = m_level;
+        phase = m_phase;
+        charging = m_charging;
+        images = {m_bkImage, m_valueImage, m_chargeImage};
+        color = m_color;
+    }
+    // While charging the bar fills up from the level again and again.
+    int shown = charging ? level + (100 - level) * (phase % 25) / 24 : level;
+    int textLeft = DrawBattery(p, r, shown, level, charging, images, FromArgb(color).lighter(220));
     p.setFont(MakeQFont());
     p.setPen(FromArgb(GetTextColor()));
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QString("%1%").arg(level));
+    p.drawText(QRect(textLeft, r.top(), r.right() - textLeft, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QString("%1%").arg(level));
 }
 
 // ----------------------------------------------------------------- sliders
@@ -308,8 +295,7 @@ void MSliderBase::SetStepCount(int steps) {
 }
 
 int MSliderBase::GetStepCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_steps;
+    return Read(m_steps);
 }
 
 void MSliderBase::SetProgress(int position) {
@@ -324,16 +310,11 @@ void MSliderBase::SetProgress(int position) {
 }
 
 int MSliderBase::GetProgress() const {
-    std::lock_guard lock(m_mutex);
-    return m_progress;
+    return Read(m_progress);
 }
 
 void MSliderBase::SetThumbImage(const std::string& image) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_thumb = image;
-    }
-    Changed();
+    Assign(m_thumb, image);
 }
 
 QRect MSliderBase::Track(const QRect& r) const {
@@ -422,8 +403,7 @@ void DPISlider::SetMode(int mode) {
 }
 
 int DPISlider::GetMode() const {
-    std::lock_guard lock(m_mutex);
-    return m_mode;
+    return Read(m_mode);
 }
 
 void DPISlider::SetDPIDesc(const std::string& minText, const std::string& maxText) {
@@ -482,16 +462,11 @@ COLORREF ToColorRef(const QColor& c) {
 } // namespace
 
 void MPalette::SetColor(COLORREF color) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_color = color;
-    }
-    Changed();
+    Assign(m_color, color);
 }
 
 COLORREF MPalette::GetColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_color;
+    return Read(m_color);
 }
 
 void MPalette::PickAt(QPoint pt, int code) {

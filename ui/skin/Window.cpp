@@ -231,8 +231,7 @@ void PaintManager::SetBackColor(COLORREF fill, COLORREF frame) {
 }
 
 bool PaintManager::HasBackColor() const {
-    std::lock_guard lock(m_mutex);
-    return m_hasColor;
+    return ReadLocked(m_mutex, m_hasColor);
 }
 
 COLORREF PaintManager::GetBackColor(int index) const {
@@ -560,28 +559,23 @@ void MWindow::ApplyShow(int cmd) {
 }
 
 bool MWindow::IsWindowVisible() const {
-    std::lock_guard lock(m_mutex);
-    return m_visible;
+    return ReadLocked(m_mutex, m_visible);
 }
 
 bool MWindow::IsTopmost() const {
-    std::lock_guard lock(m_mutex);
-    return m_topmost;
+    return ReadLocked(m_mutex, m_topmost);
 }
 
 bool MWindow::IsMaximized() const {
-    std::lock_guard lock(m_mutex);
-    return m_maximized;
+    return ReadLocked(m_mutex, m_maximized);
 }
 
 bool MWindow::IsMinimized() const {
-    std::lock_guard lock(m_mutex);
-    return m_minimized;
+    return ReadLocked(m_mutex, m_minimized);
 }
 
 std::string MWindow::GetTitle() const {
-    std::lock_guard lock(m_mutex);
-    return m_title;
+    return ReadLocked(m_mutex, m_title);
 }
 
 void MWindow::SetTitle(const std::string& title) {
@@ -605,8 +599,7 @@ MRect MWindow::GetClientRect() const {
 }
 
 MRect MWindow::GetWindowRect() const {
-    std::lock_guard lock(m_mutex);
-    return m_rect;
+    return ReadLocked(m_mutex, m_rect);
 }
 
 MPoint MWindow::ClientToScreen(MPoint p) const {
@@ -731,8 +724,7 @@ void MWindow::SetIcon(HICON icon, bool /*big*/) {
 }
 
 HICON MWindow::GetIcon() const {
-    std::lock_guard lock(m_mutex);
-    return m_icon;
+    return ReadLocked(m_mutex, m_icon);
 }
 
 bool MWindow::LoadBKImage(const std::string& image) {
@@ -911,8 +903,7 @@ void MWindow::SetFocusControl(MControl* control) {
 }
 
 MControl* MWindow::GetFocusControl() const {
-    std::lock_guard lock(m_mutex);
-    return m_focus;
+    return ReadLocked(m_mutex, m_focus);
 }
 
 } // namespace DUI

@@ -24,6 +24,13 @@ namespace DUI {
 class MControl;
 class MWindow;
 
+// A copy of `field` taken under `mutex`: the body of most getters.
+template <class T, class Mutex>
+T ReadLocked(Mutex& mutex, const T& field) {
+    std::lock_guard lock(mutex);
+    return field;
+}
+
 // The second base of a dialog: the receiver of control notifications.
 class MObject {
 public:

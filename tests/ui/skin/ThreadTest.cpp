@@ -90,12 +90,3 @@ TEST(ThreadTest, AWorkerHammeringControlsWhileTheGuiThreadPaintsAndClicks) {
 }
 
 } // namespace
-
-// Qt is not built for ThreadSanitizer and its own locks are invisible to it,
-// so copies that Qt makes inside itself while queuing a wake-up look racy.
-// Our state never crosses threads through Qt, only through our own locks.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n";
-}

@@ -1,0 +1,256 @@
+// The korvanel program as the desktop sees it: started as a process of its
+// own, a second copy, outside messages through --send; and the main window's
+// close button and login-start box with the settings they write.
+#ifdef KORVANEL_HAVE_PROGRAM
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../UiTest.h"
+#include "shell/AppOptions.h"
+#include "shell/Settings.h"
+#include "ui/main/DeviceMainDlg.h"
+#include "ui/main/SingleInstance.h"
+#include "ui/skin/Controls.h"
+
+namespace korvanel {
+namespace {
+
+const QString kProgram = QStringLiteral(KORVANEL_BIN_DIR "/korvanel");
+
+// A private desktop session: runtime, configuration and data folders of its
+// own, no mice (the virtual seam points at a socket nobody serves), the
+// offscreen platform, and the first-paint report on standard error.
+class Session {
+public:
+    Session() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.insert("XDG_RUNTIME_DIR", Path("run"));
+        env_.insert("XDG_CONFIG_HOME", Path("config"));
+        env_.insert("XDG_DATA_HOME", Path("data"));
+        env_.insert("KORVANEL_HID", "virtual:" + Path("run/no-mice.sock"));
+        env_.insert("KORVANEL_STARTUP_REPORT", "1");
+        env_.remove("KORVANEL_PROGRAM_DIR");
+        QDir(dir_.path()).mkpath("run");
+        QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~Session() {
+        for (QProcess* p : started_) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+            delete p;
+        }
+    }
+
+    QString Path(const QString& name) const { return dir_.path() + "/" + name; }
+    std::string SocketPath() const {
+        return Path("run").toStdString() + "/" + "Korvanel Mouse Center.socket";
+    }
+
+    QProcess* Start(const QStringList& args) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env_);
+        p->start(kProgram, args);
+        started_.push_back(p);
+        return p->waitForStarted(5000) ? p : nullptr;
+    }
+
+    // Runs a copy to its end; its exit status, or -1 when it did not end.
+    int Run(const QStringList& args, int ms = 8000) {
+        QProcess* p = Start(args);
+        if (!p || !p->waitForFinished(ms))
+            return -1;
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    }
+
+    // Waits until the first copy listens.
+    bool WaitListening(int ms = 8000) {
+        return uitest::WaitFor([&] { return QFile::exists(QString::fromStdString(SocketPath())); }, ms);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+    std::vector<QProcess*> started_;
+};
+
+bool Painted(QProcess* p) {
+    return p->readAllStandardError().contains("first paint after");
+}
+
+bool WaitPainted(QProcess* p, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QByteArray seen;
+    while (t.elapsed() < ms) {
+        p->waitForReadyRead(50);
+        seen += p->readAllStandardError();
+        if (seen.contains("first paint after"))
+            return true;
+        if (p->state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { uitest::App(); }
+    Session session_;
+};
+
+TEST_F(ProgramTest, SecondCopyBringsTheHiddenFirstForwardAndEndsWithZero) {
+    // "-hide" inside a longer word still counts.
+    QProcess* first = session_.Start({"--x-hidemode"});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(session_.WaitListening());
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    first->waitForReadyRead(50);
+    EXPECT_FALSE(Painted(first)) << "a hidden start shows nothing";
+
+    EXPECT_EQ(session_.Run({}), 0);
+    EXPECT_TRUE(WaitPainted(first, 8000)) << "the first copy was not shown";
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, SendPostsOnlyWhatOutsidersMayAndExitEndsTheCopy) {
+    QProcess* first = session_.Start({});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(session_.WaitListening());
+    EXPECT_TRUE(WaitPainted(first, 8000));
+
+    EXPECT_EQ(session_.Run({"--send", "1691", "0", "611"}), 0); // delivered, and ignored by the window
+    EXPECT_EQ(session_.Run({"--send", "2022"}), 0);
+    EXPECT_EQ(session_.Run({"--send", "1692", "1"}), 1);  // the worker's message: refused
+    EXPECT_EQ(session_.Run({"--send", "16x2"}), 1);       // not a number
+    EXPECT_FALSE(first->waitForFinished(500));
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    EXPECT_EQ(session_.Run({"--send", "1691", "0", "610"}), 0);
+    ASSERT_TRUE(first->waitForFinished(8000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    // The lock went with it.
+    EXPECT_EQ(session_.Run({"--send", "2022"}), 2);
+}
+
+TEST_F(ProgramTest, TrayMenuCommandEndsTheCopy) {
+    QProcess* first = session_.Start({"-hide"});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(session_.WaitListening());
+    EXPECT_EQ(session_.Run({"--send", "WM_COMMAND", "100"}), 0);
+    ASSERT_TRUE(first->waitForFinished(8000));
+    EXPECT_EQ(first->exitCode(), 0);
+}
+
+TEST_F(ProgramTest, SendWithoutARunningCopySaysSo) {
+    EXPECT_EQ(session_.Run({"--send", "2022"}), 2);
+    EXPECT_EQ(session_.Run({"--send"}), 1);
+    EXPECT_EQ(session_.Run({"--send", "1", "2", "3", "4"}), 1);
+}
+
+// ---- the window's close button and login-start box, in this process
+
+class WindowOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uitest::App();
+        ASSERT_TRUE(dir_.isValid());
+        setenv("XDG_CONFIG_HOME", dir_.path().toUtf8().constData(), 1);
+        SetProductCaption("Korvanel Mouse Center");
+        settings_.ReadInt(kValueExitMode); // the key exists from the first read on
+        env_.settings = &settings_;
+        env_.programFolder = std::string(KORVANEL_BIN_DIR) + "/";
+        env_.dataFolder = dir_.path().toStdString() + "/data/";
+        env_.executablePath = "/opt/korvanel app/korvanel";
+        env_.startWorker = false;
+        env_.deviceNotifications = false;
+        env_.trayIcon = false;
+    }
+
+    QTemporaryDir dir_;
+    SettingsStore settings_;
+    MainWindowEnvironment env_;
+};
+
+TEST_F(WindowOptionsTest, CloseButtonHidesOrEndsByExitMode) {
+    {
+        settings_.WriteText(kValueExitMode, "1");
+        DeviceMainDlg window(env_);
+        ASSERT_TRUE(window.Open(true));
+        window.OnMessage(38, DUI::NOTIFY_CLICK, 0, 0);
+        uitest::Pump();
+        EXPECT_FALSE(window.IsWindowVisible());
+        EXPECT_FALSE(window.ExitRequested());
+        EXPECT_TRUE(window.IsCreated()) << "hiding keeps the program running";
+        window.BringForward();
+        uitest::Pump();
+        EXPECT_TRUE(window.IsWindowVisible());
+    }
+    for (const char* mode : {"0", ""}) { // "" : no stored choice ends the program too
+        SCOPED_TRACE(mode);
+        settings_.WriteText(kValueExitMode, mode);
+        DeviceMainDlg window(env_);
+        ASSERT_TRUE(window.Open(true));
+        window.OnMessage(38, DUI::NOTIFY_CLICK, 0, 0);
+        uitest::Pump();
+        EXPECT_TRUE(window.ExitRequested());
+        EXPECT_FALSE(window.IsCreated());
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(WindowOptionsTest, LoginStartBoxWritesAndDeletesTheAutostartEntry) {
+    DeviceMainDlg window(env_);
+    ASSERT_TRUE(window.Open(true));
+    auto* login = dynamic_cast<DUI::CCheckButton*>(window.GetControl(281));
+    auto* minimized = dynamic_cast<DUI::CCheckButton*>(window.GetControl(282));
+    ASSERT_TRUE(login && minimized);
+    EXPECT_FALSE(login->GetCheck());
+    EXPECT_FALSE(minimized->IsEnabled());
+
+    login->SetCheck(true);
+    window.OnMessage(281, DUI::NOTIFY_CLICK, 0, 0);
+    const std::string entry = ReadFile(settings_.AutostartPath());
+    EXPECT_NE(entry.find("Exec=\"/opt/korvanel app/korvanel\" -autorun"), std::string::npos) << entry;
+    EXPECT_TRUE(minimized->IsEnabled());
+
+    minimized->SetCheck(true);
+    window.OnMessage(282, DUI::NOTIFY_CLICK, 0, 0);
+    EXPECT_EQ(settings_.ReadInt(kValueAutorunMinimize), 1);
+    // A login start now comes up hidden.
+    EXPECT_TRUE(StartsHidden("-autorun", settings_));
+
+    login->SetCheck(false);
+    window.OnMessage(281, DUI::NOTIFY_CLICK, 0, 0);
+    EXPECT_FALSE(settings_.AutostartEnabled());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(settings_.AutostartPath())));
+    EXPECT_EQ(settings_.ReadInt(kValueAutorunMinimize), 0) << "start-minimised goes off with login start";
+    EXPECT_FALSE(minimized->GetCheck());
+    EXPECT_FALSE(minimized->IsEnabled());
+    EXPECT_FALSE(StartsHidden("-autorun", settings_));
+}
+
+} // namespace
+} // namespace korvanel
+
+#endif
