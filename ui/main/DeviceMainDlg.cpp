@@ -87,11 +87,9 @@ DeviceMainDlg::DeviceMainDlg(MainWindowEnvironment env, MainWindowShell* shell) 
 
 DeviceMainDlg::~DeviceMainDlg() {
     *alive_ = false;
-    StopWorker();
-    StopDeviceMonitor();
-    tray_.reset();
-    if (GetSafeHwnd())
-        DestroyWindow();
+    // The owned dialogs' widgets are children of this window's widget: they
+    // go first, through the close operation.
+    OnClose();
 }
 
 std::string DeviceMainDlg::ProgramFolder() const {

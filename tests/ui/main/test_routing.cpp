@@ -21,10 +21,10 @@ TEST(MainRoutingTable, ButtonsActOnActivationOnly) {
     for (const ControlRoute& r : ControlRoutes()) {
         for (int id = r.first; id <= r.last; ++id) {
             EXPECT_TRUE(RouteNotification(id, NOTIFY_CLICK).has_value()) << id;
-            for (int code : {NOTIFY_CHANGING, NOTIFY_HOVER, NOTIFY_RCLICK, NOTIFY_KILLFOCUS, NOTIFY_SETFOCUS}) {
-                if (!PassesEveryCode(id))
-                    EXPECT_FALSE(RouteNotification(id, code).has_value()) << id << " code " << code;
-            }
+            if (PassesEveryCode(id))
+                continue;
+            for (int code : {NOTIFY_CHANGING, NOTIFY_HOVER, NOTIFY_RCLICK, NOTIFY_KILLFOCUS, NOTIFY_SETFOCUS})
+                EXPECT_FALSE(RouteNotification(id, code).has_value()) << id << " code " << code;
         }
     }
 }
@@ -152,8 +152,8 @@ TEST_F(MainWindowTest, LinksOpenTheCatalogueAddresses) {
     for (int id : {37, 289, 290, 291})
         EXPECT_EQ(win_->OnMessage(id, NOTIFY_CLICK, 0, 0), 1);
     EXPECT_EQ(shell_.urls, (std::vector<std::string>{"https://korvanel.example/", "https://korvanel.example/",
-                                                      "https://korvanel.example/feedback",
-                                                      "https://korvanel.example/support/faq"}));
+                                                     "https://korvanel.example/feedback",
+                                                     "https://korvanel.example/support/faq"}));
 }
 
 TEST_F(MainWindowTest, MaximiseSwapsTheButtonImage) {

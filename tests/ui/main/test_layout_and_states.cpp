@@ -1,0 +1,273 @@
+// Layout for any window size, the connection states of the frame, the
+// settings page's way back, the model's optional groups, and the device
+// notifications reaching the window thread.
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "shell/AppOptions.h"
+
+namespace korvanel::test {
+namespace {
+
+using namespace DUI;
+
+MRect R(int l, int t, int r, int b) {
+    return MRect{l, t, r, b};
+}
+
+TEST_F(MainWindowTest, FrameKeepsItsOffsetsAndPagesScale) {
+    struct Size {
+        int w;
+        int h;
+    };
+    for (Size size : {Size{1300, 788}, Size{1920, 1080}}) {
+        Open(false, size.w, size.h);
+        const MRect client = win_->GetClientRect();
+        ASSERT_EQ(client.Width(), size.w);
+        ASSERT_EQ(client.Height(), size.h);
+        const int right = size.w;
+        const int bottom = size.h;
+        const double s = size.h / 788.0;
+        SCOPED_TRACE(size.w);
+        EXPECT_DOUBLE_EQ(win_->Scale(), s);
+
+        // The frame: fixed offsets from the edges.
+        EXPECT_EQ(Ctl(30)->GetRect(), client);
+        EXPECT_EQ(Ctl(38)->GetRect(), R(right - 50, 10, right - 20, 40));
+        EXPECT_EQ(Ctl(39)->GetRect(), R(right - 82, 10, right - 52, 40));
+        EXPECT_EQ(Ctl(40)->GetRect(), R(right - 114, 10, right - 84, 40));
+        EXPECT_EQ(Ctl(35)->GetRect(), R((right - 260) / 2, 10, (right - 260) / 2 + 260, 40));
+        EXPECT_EQ(Ctl(36)->GetRect(), R(25, bottom - 38, 225, bottom - 12));
+        EXPECT_EQ(Ctl(43)->GetRect(), R(right - 130, 50, right - 35, 80));
+        EXPECT_EQ(Ctl(44)->GetRect(), R(25, 11, 125, 38));
+        EXPECT_EQ(Ctl(45)->GetRect(), R(right - 170, bottom - 38, right - 20, bottom - 12));
+        EXPECT_EQ(Ctl(47)->GetRect(), R(1, 50, 201, bottom - 50));
+        EXPECT_EQ(Ctl(48)->GetRect(), R(1, 120, 191, 480));
+        EXPECT_EQ(Ctl(34)->GetRect(), R(10, 70, 270, 110)); // the logo at its own size
+        for (int id : {50, 52, 53, 54, 55})
+            EXPECT_EQ(Ctl(id)->GetRect(), R(200, 80, right - 20, bottom - 50)) << id;
+        EXPECT_EQ(Ctl(49)->GetRect(), R(20, 80, right - 20, bottom - 50));
+        EXPECT_EQ(Ctl(56)->GetRect(), R(1, 50, right - 1, bottom - 40));
+        EXPECT_EQ(Ctl(57)->GetRect(), R(200, 200, right - 200, bottom - 100));
+        const int x51 = 230 + static_cast<int>(250 * s);
+        EXPECT_EQ(Ctl(51)->GetRect(), R(x51, 80 + static_cast<int>(50 * s), x51 + 600, bottom - 50));
+        const int w58 = static_cast<int>(500 * s);
+        EXPECT_EQ(Ctl(58)->GetRect().Width(), w58);
+        EXPECT_EQ(Ctl(58)->GetRect().top, static_cast<int>(200 * s));
+        EXPECT_EQ(Ctl(58)->GetRect().Height(), static_cast<int>(80 * s));
+
+        // A page control: design lengths times s, truncated; text sizes too.
+        const MRect stages = Ctl(116)->GetRect();
+        EXPECT_EQ(stages.left, 230 + static_cast<int>((15 + 15) * s));
+        EXPECT_EQ(stages.top, 80 + static_cast<int>((56 + 45) * s));
+        EXPECT_EQ(stages.Width(), static_cast<int>(990 * s));
+        EXPECT_EQ(Ctl(64, MText::kClassName)->GetFont().size, static_cast<int>(18 * s));
+        // The mouse picture of the key page hangs from the right edge.
+        const MRect mouse = Ctl(108)->GetRect();
+        EXPECT_EQ(mouse.left, right - static_cast<int>(530 * s));
+        EXPECT_EQ(mouse.Width(), static_cast<int>(500 * s));
+        // Every page control stays inside its page.
+        for (int id = 109; id <= 149; ++id) {
+            if (MControl* c = win_->GetControl(id); c && !c->GetRect().IsEmpty()) {
+                EXPECT_LE(c->GetRect().right, right - 20) << id;
+                EXPECT_LE(c->GetRect().bottom, bottom - 50) << id;
+            }
+        }
+        win_.reset();
+    }
+}
+
+TEST_F(MainWindowTest, StartsOnTheHomePage) {
+    Open();
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 0);
+    EXPECT_EQ(Frame().Tabs()->GetCount(), 6);
+    const int tabIds[] = {1, 2, 3, 4, 5, 7};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Frame().Tabs()->GetItemTabId(i), tabIds[i]);
+    for (int id : {31, 58, 59, 51, 56, 47, 48})
+        EXPECT_FALSE(Shown(id)) << id;
+    EXPECT_TRUE(Shown(49));
+    // The hidden panels of the pages get no room.
+    EXPECT_TRUE(Ctl(90)->GetRect().IsEmpty());
+    EXPECT_TRUE(Ctl(171)->GetRect().IsEmpty());
+    // Start-up queued discovery, then the application update check.
+    EXPECT_EQ(win_->Queue().TryPop(), std::optional<int>(kTaskStartupDiscovery));
+    EXPECT_EQ(win_->Queue().TryPop(), std::optional<int>(kTaskCheckAppUpdate));
+    EXPECT_EQ(AppSettings().ReadDeviceType(), kReceiverDeviceType);
+    // The catalogue is in the picker.
+    ASSERT_EQ(Frame().DeviceList()->GetDeviceCount(), 3);
+    EXPECT_EQ(Frame().DeviceList()->GetDevice(2)->name, "Korvanel K3 Cable");
+    EXPECT_EQ(Ctl(36)->GetTitle(), GetText(17) + ": v1.0.0");
+}
+
+TEST_F(MainWindowTest, NoDeviceWiredAndWirelessStates) {
+    Open();
+    Discover();
+    EXPECT_EQ(Ctl(44)->GetTitle(), GetText(50));
+    for (int id : {58, 59, 40, 41, 44})
+        EXPECT_TRUE(Shown(id)) << id;
+    for (int id : {47, 48, 31, 57, 56})
+        EXPECT_FALSE(Shown(id)) << id;
+
+    ASSERT_TRUE(bus_.Plug(3, sim::Connection::Wired));
+    Discover();
+    EXPECT_EQ(Ctl(44)->GetTitle(), GetText(51));
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 1);
+    for (int id : {47, 48, 31, 44, 45, 46, 57})
+        EXPECT_TRUE(Ctl(id)->IsVisible()) << id;
+    EXPECT_FALSE(Shown(58));
+    EXPECT_EQ(Frame().DeviceList()->GetSelectDevice(), 3);
+    // The K3 has no lighting and none of the optional performance groups.
+    EXPECT_FALSE(Frame().Tabs()->IsItemVisible(4));
+    EXPECT_FALSE(win_->Pages().performance.GroupShown(126));
+    EXPECT_FALSE(win_->Pages().performance.GroupShown(131));
+    EXPECT_FALSE(win_->Pages().performance.GroupShown(137));
+    EXPECT_TRUE(Ctl(129)->GetRect().IsEmpty());
+    // The sleep group closes up to the second place of the grid.
+    const MRect rate = Ctl(121)->GetRect();
+    const MRect sleep = Ctl(140)->GetRect();
+    EXPECT_EQ(sleep.top, rate.top);
+    EXPECT_GT(sleep.left, rate.right);
+
+    ASSERT_TRUE(bus_.Unplug(3, sim::Connection::Wired));
+    Discover();
+    EXPECT_EQ(Ctl(44)->GetTitle(), GetText(50));
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 0);
+    EXPECT_TRUE(Shown(58));
+
+    ASSERT_TRUE(bus_.Plug(1, sim::Connection::Receiver));
+    Discover();
+    EXPECT_EQ(Ctl(44)->GetTitle(), GetText(52));
+    EXPECT_TRUE(Frame().Tabs()->IsItemVisible(4));
+    EXPECT_TRUE(win_->Pages().performance.GroupShown(126));
+    EXPECT_FALSE(Ctl(129)->GetRect().IsEmpty());
+}
+
+TEST_F(MainWindowTest, ChoosingAnUnpluggedMouseKeepsThePage) {
+    ASSERT_TRUE(bus_.Plug(3, sim::Connection::Wired));
+    Open();
+    Discover();
+    win_->OnMessage(48, NOTIFY_CLICK, 3, 0); // the macro page
+    ASSERT_TRUE(bus_.Unplug(3, sim::Connection::Wired));
+    // The list still shows it; the manager's records are refreshed by the
+    // next discovery pass, which has not run.
+    devices_.CloseAll();
+    Frame().DeviceList()->SetSelectIndex(2);
+    EXPECT_EQ(win_->OnMessage(57, NOTIFY_CLICK, 2, 0), 0);
+    ASSERT_EQ(shell_.boxes.size(), 1u);
+    EXPECT_EQ(shell_.boxes[0].title, GetText(57));
+    EXPECT_EQ(shell_.boxes[0].message, GetText(56));
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 3);
+}
+
+TEST_F(MainWindowTest, ChoosingAConnectedMouse) {
+    ASSERT_TRUE(bus_.Plug(1, sim::Connection::Receiver));
+    Open();
+    Discover();
+    while (win_->Queue().TryPop()) {
+    }
+    win_->OnMessage(48, NOTIFY_CLICK, 0, 0); // home
+    EXPECT_FALSE(Shown(48));
+    Frame().DeviceList()->SetSelectIndex(0);
+    win_->OnMessage(57, NOTIFY_CLICK, 0, 0);
+    EXPECT_TRUE(shell_.boxes.empty());
+    EXPECT_EQ(win_->LastChosenDeviceType(), 1);
+    EXPECT_EQ(AppSettings().ReadDeviceType(), 1);
+    EXPECT_EQ(Ctl(44)->GetTitle(), GetText(52));
+    EXPECT_EQ(win_->Queue().TryPop(), std::optional<int>(kTaskReadDevice));
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 1);
+    for (int id : {47, 48, 31, 44, 45, 46})
+        EXPECT_TRUE(Shown(id)) << id;
+}
+
+TEST_F(MainWindowTest, SettingsPageReturnsWhereItCameFrom) {
+    Open();
+    Discover(); // no mouse: home
+    win_->OnMessage(40, NOTIFY_CLICK, 0, 0);
+    EXPECT_TRUE(Shown(56));
+    for (int id : {47, 48, 43, 40, 41})
+        EXPECT_FALSE(Ctl(id)->IsVisible()) << id;
+    win_->OnMessage(273, NOTIFY_CLICK, 0, 0);
+    EXPECT_FALSE(Shown(56));
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 0);
+    EXPECT_FALSE(Shown(48));
+    EXPECT_TRUE(Shown(40));
+    EXPECT_TRUE(Shown(41));
+
+    // With a mouse on the macro page, back leads to the key page.
+    ASSERT_TRUE(bus_.Plug(3, sim::Connection::Wired));
+    Discover();
+    win_->OnMessage(48, NOTIFY_CLICK, 3, 0);
+    win_->OnMessage(40, NOTIFY_CLICK, 0, 0);
+    win_->OnMessage(273, NOTIFY_CLICK, 0, 0);
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 1);
+    EXPECT_TRUE(Shown(48));
+
+    // A tab change while the settings page is open leaves it.
+    win_->OnMessage(40, NOTIFY_CLICK, 0, 0);
+    win_->OnMessage(48, NOTIFY_CLICK, 2, 0);
+    EXPECT_FALSE(Shown(56));
+    EXPECT_TRUE(Shown(40));
+    EXPECT_EQ(Frame().Tabs()->GetCurSel(), 2);
+}
+
+TEST_F(MainWindowTest, SettingsPageShowsAndStoresTheOptions) {
+    AppSettings().WriteInt(kValueExitMode, 1);
+    Open();
+    EXPECT_TRUE(Ctl(286)->GetCheck());
+    EXPECT_FALSE(Ctl(287)->GetCheck());
+    EXPECT_FALSE(Ctl(281)->GetCheck());
+    EXPECT_FALSE(Ctl(282)->IsEnabled());
+
+    // Start with login writes the autostart entry and frees start-minimised.
+    Ctl(281)->SetCheck(true);
+    win_->OnMessage(281, NOTIFY_CLICK, 0, 0);
+    EXPECT_TRUE(AppSettings().AutostartEnabled());
+    EXPECT_TRUE(Ctl(282)->IsEnabled());
+    Ctl(282)->SetCheck(true);
+    win_->OnMessage(282, NOTIFY_CLICK, 0, 0);
+    EXPECT_EQ(AppSettings().ReadInt(kValueAutorunMinimize), 1);
+    Ctl(281)->SetCheck(false);
+    win_->OnMessage(281, NOTIFY_CLICK, 0, 0);
+    EXPECT_FALSE(AppSettings().AutostartEnabled());
+    EXPECT_EQ(AppSettings().ReadInt(kValueAutorunMinimize), 0);
+    EXPECT_FALSE(Ctl(282)->GetCheck());
+    EXPECT_FALSE(Ctl(282)->IsEnabled());
+
+    Ctl(287)->SetCheck(true);
+    win_->OnMessage(287, NOTIFY_CLICK, 0, 0);
+    EXPECT_FALSE(CloseButtonHides(AppSettings()));
+}
+
+TEST_F(MainWindowTest, DeviceNotificationsReachTheWindowThread) {
+    Open();
+    Discover();
+    while (win_->Queue().TryPop()) {
+    }
+    // The bus's monitor calls from the plugging thread; the change arrives
+    // through a posted message and queues the arrival task.
+    std::thread plug([&] { bus_.Plug(3, sim::Connection::Wired); });
+    plug.join();
+    ASSERT_TRUE(uitest::WaitFor([&] { return !win_->Queue().Empty(); }));
+    EXPECT_EQ(win_->Queue().TryPop(), std::optional<int>(kTaskDeviceArrival));
+}
+
+TEST_F(MainWindowTest, WorkerFollowsPlugAndUnplugAndIsJoinedOnClose) {
+    ASSERT_TRUE(bus_.Plug(3, sim::Connection::Wired));
+    Open(true);
+    ASSERT_TRUE(uitest::WaitFor([&] { return Ctl(44)->GetTitle() == GetText(51); }));
+    EXPECT_TRUE(win_->WorkerRunning());
+    EXPECT_EQ(Frame().DeviceList()->GetDevice(2)->state, 1);
+
+    ASSERT_TRUE(bus_.Unplug(3, sim::Connection::Wired));
+    ASSERT_TRUE(uitest::WaitFor([&] { return Ctl(44)->GetTitle() == GetText(50); }, 5000));
+    ASSERT_TRUE(bus_.Plug(1, sim::Connection::Receiver));
+    ASSERT_TRUE(uitest::WaitFor([&] { return Ctl(44)->GetTitle() == GetText(52); }, 5000));
+
+    win_->OnClose();
+    EXPECT_FALSE(win_->WorkerRunning());
+    EXPECT_EQ(win_->GetSafeHwnd(), nullptr);
+}
+
+} // namespace
+} // namespace korvanel::test
