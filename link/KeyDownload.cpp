@@ -186,6 +186,9 @@ int EncodeMacroEvents(std::span<const MacroItem> items, std::vector<uint8_t>& ou
                 setDelay(pending);
             continue;
         }
+        if (item.type < static_cast<int>(MacroItemType::KeyDown) ||
+            item.type > static_cast<int>(MacroItemType::ButtonUp))
+            continue; // not an event: writes nothing and keeps the delay running
         // Two events never follow each other without a pause.
         if (events > 0)
             setDelay(std::max(pending, 1));
@@ -214,7 +217,7 @@ int EncodeMacroEvents(std::span<const MacroItem> items, std::vector<uint8_t>& ou
             key = static_cast<uint8_t>(item.value & 0xFF);
             break;
         default:
-            continue; // flushed the delay above, writes nothing
+            break;
         }
         out.insert(out.end(), {code, 0x01, 0x00, key});
         ++events;
@@ -227,7 +230,8 @@ std::vector<ReportBuffer> MacroFrames(int slot, std::span<const uint8_t> events,
     std::vector<uint8_t> block;
     block.push_back(static_cast<uint8_t>(slot));
     block.insert(block.end(), events.begin(),
-                 events.begin() + std::min<std::size_t>(events.size(), 4 * static_cast<std::size_t>(eventCount)));
+                 events.begin() +
+                     std::min<std::size_t>(events.size(), 4 * static_cast<std::size_t>(eventCount)));
     const std::size_t length = block.size();
     std::vector<ReportBuffer> frames;
     if (eventCount <= 6) {

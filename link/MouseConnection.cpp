@@ -189,8 +189,10 @@ bool MouseConnection::ReadAfterInformation(bool withVersion) {
     if (State().connected == 0) {
         TraceLine(kTraceLevel, "无线设备未连接");
         NoResponse();
+        lastRead_.store(0);
         return false;
     }
+    lastRead_.store(1);
     const int type = WindowDeviceType();
     {
         std::lock_guard lock(stateMutex_);
@@ -269,7 +271,8 @@ void MouseConnection::RefreshAndReadConfiguration(bool firmwareCheck) {
     if (kind == kNoConnection)
         return;
     if (firmwareCheck)
-        RefreshPages(kRefreshProfiles | kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting);
+        RefreshPages(kRefreshProfiles | kRefreshKeys | kRefreshMacros | kRefreshPerformance |
+                     kRefreshLighting);
     if (!ReadMouseConfiguration()) {
         TraceLine(kTraceLevel, "获取鼠标数据异常, 当前模式: %d", kind);
         return;
@@ -425,7 +428,8 @@ bool MouseConnection::SendMacro(int slot, int macroId) {
     if (count > kMaxPagedMacroEvents) {
         // The page byte counts fifteen pages at most; more would wrap and
         // the mouse would assemble garbage.
-        TraceLine(kTraceLevel, "0x08: 宏 %d 有 %d 个事件, 只发送前 %d 个", macroId, count, kMaxPagedMacroEvents);
+        TraceLine(kTraceLevel, "0x08: 宏 %d 有 %d 个事件, 只发送前 %d 个", macroId, count,
+                  kMaxPagedMacroEvents);
     }
     bool all = true;
     for (ReportBuffer f : MacroFrames(slot, events, count)) {
@@ -451,7 +455,8 @@ bool MouseConnection::SendKeyTable() {
     if (macroPending_.exchange(false)) {
         const int slot = pendingSlot_.exchange(-1);
         for (const auto& r : rows) {
-            if (r.fn_layer != 0 || r.macro_type != static_cast<int>(KeyFunctionType::Macro) || r.key_code != slot)
+            if (r.fn_layer != 0 || r.macro_type != static_cast<int>(KeyFunctionType::Macro) ||
+                r.key_code != slot)
                 continue;
             if (lookup(r.macro_value)) {
                 SendMacro(slot, r.macro_value);
@@ -556,7 +561,8 @@ void MouseConnection::HandleNotification() {
     ReadNotification(b, type);
     if (b[0] == 0)
         return;
-    TraceLine(kTraceLevel, "mouse notify data: %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4], b[5]);
+    TraceLine(kTraceLevel, "mouse notify data: %02X %02X %02X %02X %02X %02X", b[0], b[1], b[2], b[3], b[4],
+              b[5]);
     if (b[0] == kDpiReport)
         HandleDpiReport(b[1]);
     else if (b[0] == kConnectionReport)
@@ -601,8 +607,8 @@ void MouseConnection::HandleConnectionReport(const ReportBuffer& b, int type) {
     if (connected) {
         SetModelPresent(true);
         port_.ShowDevicePages(true);
-        const int kind = Devices().CurrentConnectionKind() == kConnectionWireless ? kConnectionWireless
-                                                                                  : kConnectionWired;
+        const int kind =
+            Devices().CurrentConnectionKind() == kConnectionWireless ? kConnectionWireless : kConnectionWired;
         port_.SetWindowTitle(kind == kConnectionWireless ? kTitleWireless : kTitleWired);
         port_.SetDeviceState(type, kind, kStateConnected);
         Devices().SetState(type, kind, kStateConnected);
@@ -654,7 +660,8 @@ void MouseConnection::PollReceivers() {
         const int n = devices.ReadInterruptible(*r.handle, std::span(scratch).first(kShortReport),
                                                 kReceiverReadTimeoutMs);
         if (n > 0 && scratch[0] == kConnectionReport)
-            devices.SetState(r.type, kConnectionWireless, scratch[1] == 1 ? kStateConnected : kStateReceiverOnly);
+            devices.SetState(r.type, kConnectionWireless,
+                             scratch[1] == 1 ? kStateConnected : kStateReceiverOnly);
     }
 }
 

@@ -102,6 +102,8 @@ public:
     }
     // Exchanges the mouse left unanswered since construction.
     int UnansweredCount() const { return unanswered_.load(); }
+    // Outcome of the last configuration read: -1 none yet, 0 failed, 1 read.
+    int LastReadResult() const { return lastRead_.load(); }
 
 private:
     bool Exchange(ReportBuffer& buffer, std::size_t length);
@@ -131,6 +133,7 @@ private:
     std::atomic<bool> macroPending_{false};
     std::atomic<int> pendingSlot_{-1};
     std::atomic<int> unanswered_{0};
+    std::atomic<int> lastRead_{-1};
     std::function<bool()> idleYield_;
     std::function<void(std::span<const uint8_t>, int)> reportObserver_;
 };

@@ -94,6 +94,7 @@ DeviceWorker::~DeviceWorker() {
 void DeviceWorker::Run() {
     if (auto code = queue_.TryPop()) {
         PerformTask(*code, handlers_);
+        ++completed_;
         return;
     }
     if (devicePresent_ && devicePresent_())

@@ -5,6 +5,7 @@
 // code whose operation is not provided does nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -98,6 +99,8 @@ public:
     bool StopRequested() const { return !IsRunning(); }
     // For the idle poll: a queued code or a stop should end it early.
     bool TaskWaiting() const { return !queue_.Empty() || StopRequested(); }
+    // Task codes performed so far (for callers that wait for their own).
+    uint64_t CompletedTasks() const { return completed_.load(); }
 
 protected:
     void Run() override;
@@ -108,6 +111,7 @@ private:
     TaskQueue& queue_;
     TaskHandlers& handlers_;
     std::function<bool()> devicePresent_;
+    std::atomic<uint64_t> completed_{0};
 };
 
 } // namespace korvanel

@@ -1,0 +1,642 @@
+// korvanelctl read / get / set / apply / reset / watch: the mouse's
+// configuration through the same worker, task codes and flows the window
+// uses. Each command discovers the mice and reads the current model first
+// (task code 1), as the program does when it starts.
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "devices/Catalogue.h"
+#include "devices/ModelDescription.h"
+#include "link/DpiCodec.h"
+#include "link/MouseConnection.h"
+#include "link/Tasks.h"
+#include "platform/Paths.h"
+#include "profiles/Profiles.h"
+#include "shell/InstallationConfig.h"
+#include "shell/Language.h"
+#include "shell/Settings.h"
+#include "store/DeviceDatabase.h"
+#include "store/ProfileDefaults.h"
+
+namespace korvanel::cli {
+
+namespace {
+
+constexpr const char* kCaption = "Korvanel Mouse Center";
+
+std::string ProfileWord(int id) {
+    std::string text = GetText(id);
+    return text.empty() ? GetTextFor(1033, id) : text;
+}
+
+// The window's side of the flows, without a window: it keeps the device
+// entries, the selected model's database and profile, and the model facts.
+class CommandLineWindow final : public MouseWindowPort {
+public:
+    CommandLineWindow(const DeviceCatalogue& catalogue, std::string configPath, int requestedType)
+        : catalogue_(catalogue), configPath_(std::move(configPath)), requested_(requestedType) {}
+
+    int SavedDeviceType() override { return requested_; }
+    void SaveDeviceType(int) override {} // the command line leaves the window's choice alone
+    void RegisterCatalogue(SupportedModelSink& sink) override { catalogue_.RegisterIdentities(sink); }
+    void LoadDeviceDescription(int deviceType) override { OpenModel(deviceType); }
+    void MarkAllDevicesNotConnected() override {
+        for (auto& [type, state] : entries_)
+            state = 0;
+    }
+    void SetDeviceState(int deviceType, int kind, int state) override {
+        entries_[deviceType] = state;
+        if (kind == kConnectionWireless && state == kStateConnected)
+            receiverMarked_ = true;
+    }
+    void SetDeviceVersion(int, int) override {}
+    int SelectDevice(int deviceType) override {
+        if (entries_[deviceType] > 0)
+            return deviceType;
+        // A model asked for by name is not swapped for another one.
+        if (explicitType_)
+            return deviceType;
+        for (auto& [type, state] : entries_) {
+            if (state > 0 && catalogue_.FindModel(type))
+                return type;
+        }
+        return deviceType;
+    }
+    void ShowConnectionState(int) override {}
+    void PostClose(std::string_view, int) override {}
+    void HideWindow(std::string_view) override {}
+    void HideSaveWait() override {}
+    void StopMacroRecording() override {}
+    void DropDpiFocus() override {}
+
+    int CurrentProfile() override { return profile_.load(); }
+    void SetCurrentProfile(int profile) override { profile_.store(profile); }
+    MouseModelFacts ModelFacts() override { return facts_; }
+
+    void SetExplicit(bool on) { explicitType_ = on; }
+    bool ReceiverMarked() const { return receiverMarked_; }
+    bool DatabaseOpen() const { return dbOpen_; }
+    int OpenedType() const { return openedType_; }
+
+    // Opens the model's database with its four profiles and reads its
+    // description; also used without a device (get).
+    bool OpenModel(int deviceType) {
+        const SupportedDeviceEntry* model = catalogue_.FindModel(deviceType);
+        if (!model)
+            return false;
+        if (openedType_ == deviceType && dbOpen_)
+            return true;
+        const std::string program = ProgramFolder();
+        const std::string data = UserDataFolder(ProductCaption());
+        CreateFolders(data + "db");
+        DeviceDatabase& db = DeviceDatabase::Instance();
+        dbOpen_ = db.OpenForModel(data, model->device_attr);
+        openedType_ = deviceType;
+        facts_ = {};
+        facts_.deviceAttr = model->device_attr;
+        facts_.programFolder = program;
+        ModelDescription d;
+        if (LoadModelDescriptionFile(ModelDescriptionPath(program, model->device_attr), d)) {
+            facts_.lighting = d.lighting.value_or(false);
+            facts_.defaultLight = d.default_light.value_or(0);
+            for (std::size_t i = 0; i < facts_.lightEnable.size(); ++i)
+                facts_.lightEnable[i] = d.light_enable[i].value_or(false);
+        }
+        if (!dbOpen_)
+            return false;
+        ProfileModel::Dependencies deps;
+        deps.db = &db;
+        deps.text = ProfileWord;
+        deps.applyModelDefaults = [&db, program, attr = model->device_attr](int profile) {
+            ApplyModelDefaults(db, profile, program, attr, false);
+        };
+        ProfileModel profiles(std::move(deps));
+        profile_.store(profiles.LoadProfiles());
+        return profile_.load() > 0;
+    }
+
+private:
+    const DeviceCatalogue& catalogue_;
+    std::string configPath_;
+    int requested_;
+    bool explicitType_ = false;
+    std::map<int, int> entries_;
+    bool receiverMarked_ = false;
+    bool dbOpen_ = false;
+    int openedType_ = 0;
+    std::atomic<int> profile_{0};
+    MouseModelFacts facts_;
+};
+
+// The catalogue, the settings and the language, as the program starts them.
+struct Environment {
+    DeviceCatalogue catalogue;
+    int type = 0;
+    bool explicitType = false;
+};
+
+int Prepare(const char* command, const std::optional<std::string>& typeArg, Environment& env) {
+    const std::string config = ProgramFolder() + "config.xml";
+    InstallationConfig installation = ReadInstallationConfig(config);
+    SetProductCaption(installation.caption && !installation.caption->empty() ? *installation.caption
+                                                                             : std::string(kCaption));
+    SetLanguageFolder(ProgramFolder());
+    SettingsStore& settings = AppSettings();
+    SetCurrentLanguage(settings.KeyExists() ? settings.ReadLcid() : UserInterfaceLanguage());
+    if (!env.catalogue.Load(config, "", nullptr, nullptr) || env.catalogue.Models().empty()) {
+        std::fprintf(stderr, "korvanelctl %s: no model in the catalogue %s\n", command, config.c_str());
+        return kExitFailed;
+    }
+    if (typeArg) {
+        char* end = nullptr;
+        const long type = std::strtol(typeArg->c_str(), &end, 10);
+        if (typeArg->empty() || *end != '\0' || !env.catalogue.FindModel(static_cast<int32_t>(type))) {
+            std::fprintf(stderr, "korvanelctl %s: '%s' is not a model type of the catalogue (see models)\n",
+                         command, typeArg->c_str());
+            return kExitUsage;
+        }
+        env.type = static_cast<int>(type);
+        env.explicitType = true;
+    } else {
+        env.type = settings.ReadDeviceType();
+        if (!env.catalogue.FindModel(env.type))
+            env.type = env.catalogue.Models().front().device_type;
+    }
+    return kExitOk;
+}
+
+// The worker with the device link, for the length of one command.
+class Session {
+public:
+    explicit Session(Environment& env)
+        : backend_(CreateHidBackendFromEnvironment()), devices_(*backend_, SystemClock()),
+          window_(env.catalogue, ProgramFolder() + "config.xml", env.type),
+          connection_(devices_, window_, queue_, DeviceDatabase::Instance()),
+          worker_(queue_, connection_, [this] { return connection_.DevicePresent(); }) {
+        window_.SetExplicit(env.explicitType);
+        devices_.SetInterruptCheck([this] { return worker_.StopRequested(); });
+        connection_.SetIdleYield([this] { return worker_.TaskWaiting(); });
+    }
+    ~Session() { worker_.Stop(); }
+
+    // Queues the codes and waits until the worker has performed them.
+    void Run(std::initializer_list<int> codes) {
+        const uint64_t target = worker_.CompletedTasks() + codes.size();
+        for (int code : codes)
+            queue_.Push(code);
+        if (!worker_.IsRunning())
+            worker_.Start();
+        while (worker_.CompletedTasks() < target)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    void Stop() { worker_.Stop(); }
+
+    DeviceManager& Devices() { return devices_; }
+    CommandLineWindow& Window() { return window_; }
+    MouseConnection& Connection() { return connection_; }
+
+private:
+    std::unique_ptr<HidBackend> backend_;
+    DeviceManager devices_;
+    CommandLineWindow window_;
+    TaskQueue queue_;
+    MouseConnection connection_;
+    DeviceWorker worker_;
+};
+
+// Task code 1, then what the command line needs of its outcome: exit 3
+// without a device of the model, 1 when the mouse did not answer.
+int Discover(const char* command, Session& s, Environment& env) {
+    s.Run({kTaskStartupDiscovery});
+    // Without a model named, the device list's choice stands, as in the window.
+    if (!env.explicitType && s.Connection().WindowDeviceType() > 0)
+        env.type = s.Connection().WindowDeviceType();
+    const int type = env.type;
+    if (s.Devices().Records().empty()) {
+        const char* hid = std::getenv("KORVANEL_HID");
+        std::fprintf(stderr, "korvanelctl %s: no supported device found%s%s\n", command,
+                     hid && *hid ? " on KORVANEL_HID=" : "", hid && *hid ? hid : "");
+        return kExitNoDevice;
+    }
+    if (s.Devices().CurrentConnectionKind() == kNoConnection || s.Connection().WindowDeviceType() != type) {
+        if (s.Devices().IsPresent(type) || s.Devices().CurrentConnectionKind() != kNoConnection) {
+            std::fprintf(stderr, "korvanelctl %s: model %d is not connected\n", command, type);
+            return kExitNoDevice;
+        }
+        std::fprintf(stderr, "korvanelctl %s: the device did not identify itself as model %d\n", command,
+                     type);
+        return kExitFailed;
+    }
+    if (s.Connection().LastReadResult() != 1) {
+        std::fprintf(stderr, "korvanelctl %s: the mouse did not answer%s\n", command,
+                     s.Devices().CurrentConnectionKind() == kConnectionWireless
+                         ? " (its receiver is present and marked connected)"
+                         : "");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+std::string StoredValue(int profile, const std::string& key) {
+    std::string value;
+    DeviceDatabase::Instance().SelectConfigValue(profile, key, value);
+    return value;
+}
+
+void PrintState(Session& s) {
+    const MouseState m = s.Connection().State();
+    std::printf("# sensor=0x%02X\n# dpi_min=%d\n# dpi_max=%d\n# rate_options=%d\n", m.sensor, m.minDpi,
+                m.maxDpi, m.rateOptions);
+    std::printf("# battery=%d\n# charging=%d\n# connected=%d\n", m.battery, m.charging, m.connected);
+    std::string firmware = m.receiverVersion;
+    if (s.Devices().CurrentConnectionKind() == kConnectionWired) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X",
+                      static_cast<unsigned>(s.Devices().ReleaseNumberOf(kConnectionWired).value_or(0)));
+        firmware = text;
+    }
+    std::printf("# firmware=%s\n", firmware.c_str());
+    if (s.Window().ReceiverMarked() && m.connected == 0)
+        std::printf("# receiver=connected\n");
+}
+
+std::optional<std::string> OptionalType(const char* command, const std::vector<std::string>& args,
+                                        std::size_t maxArgs, bool& usage) {
+    usage = args.size() > maxArgs;
+    if (usage)
+        std::fprintf(stderr, "korvanelctl %s: too many arguments (see --help)\n", command);
+    if (args.empty())
+        return std::nullopt;
+    return args[0];
+}
+
+int RunRead(const std::vector<std::string>& args) {
+    bool usage = false;
+    auto typeArg = OptionalType("read", args, 1, usage);
+    if (usage)
+        return kExitUsage;
+    Environment env;
+    if (int rc = Prepare("read", typeArg, env); rc != kExitOk)
+        return rc;
+    Session s(env);
+    const int rc = Discover("read", s, env);
+    s.Stop();
+    if (rc == kExitNoDevice)
+        return rc;
+    PrintState(s);
+    if (rc != kExitOk)
+        return rc;
+    const int profile = s.Window().CurrentProfile();
+    for (const auto& row : ConstantDefaultRows())
+        std::printf("%s=%s\n", row.key, StoredValue(profile, row.key).c_str());
+    return s.Connection().UnansweredCount() == 0 ? kExitOk : kExitFailed;
+}
+
+bool KnownKey(const std::string& key) {
+    for (const auto& row : ConstantDefaultRows()) {
+        if (key == row.key)
+            return true;
+    }
+    return false;
+}
+
+int RunGet(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "korvanelctl get: takes one argument, the configuration key\n");
+        return kExitUsage;
+    }
+    if (!KnownKey(args[0])) {
+        std::fprintf(stderr, "korvanelctl get: '%s' is not a configuration key\n", args[0].c_str());
+        return kExitUsage;
+    }
+    Environment env;
+    if (int rc = Prepare("get", std::nullopt, env); rc != kExitOk)
+        return rc;
+    CommandLineWindow window(env.catalogue, "", env.type);
+    if (!window.OpenModel(env.type)) {
+        std::fprintf(stderr, "korvanelctl get: cannot open the database %s\n",
+                     DeviceDatabase::Instance().Path().c_str());
+        return kExitFailed;
+    }
+    std::string value;
+    if (!DeviceDatabase::Instance().SelectConfigValue(window.CurrentProfile(), args[0], value)) {
+        std::fprintf(stderr, "korvanelctl get: no value for '%s'\n", args[0].c_str());
+        return kExitFailed;
+    }
+    std::printf("%s\n", value.c_str());
+    return kExitOk;
+}
+
+// ---- set
+
+struct SetRule {
+    std::string key;
+    int task;
+};
+
+std::optional<int> ParseInt(const std::string& text) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < -2147483647L || v > 2147483647L)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+bool OneOf(int v, std::initializer_list<int> allowed) {
+    for (int a : allowed) {
+        if (a == v)
+            return true;
+    }
+    return false;
+}
+
+// The task that carries a key, and whether the value is one its page could
+// store; nullopt for a key no page sets.
+std::optional<int> TaskOfKey(const std::string& key, int v, std::string& problem) {
+    auto stage = [&](const char* suffix) {
+        for (int n = 0; n < 6; ++n) {
+            if (key == "dpi_group" + std::to_string(n) + suffix)
+                return true;
+        }
+        return false;
+    };
+    if (key == "report_rate") {
+        if (!OneOf(v, {8, 4, 2, 1, 16, 32, 64}))
+            problem = "a rate code: 8, 4, 2, 1, 16, 32 or 64";
+        return kTaskSetReportRate;
+    }
+    if (key == "dpi_count") {
+        if (v < 1 || v > 6)
+            problem = "1 to 6";
+        return kTaskSetDpiStages;
+    }
+    if (key == "dpi_index") {
+        if (v < 0 || v > 5)
+            problem = "0 to 5";
+        return kTaskSetDpiStages;
+    }
+    if (stage("_value"))
+        return kTaskSetDpiStages;
+    if (stage("_rgb")) {
+        if (v < 0 || v > 0xFFFFFF)
+            problem = "0 to 16777215";
+        return kTaskSetDpiColours;
+    }
+    if (key == "liftoff_height" || key == "sensor_flag") {
+        if (key == "sensor_flag" && (v < 0 || (v & ~(4 | 8 | 16)) != 0))
+            problem = "a sum of 4, 8 and 16";
+        return kTaskSetAdvancedSensor;
+    }
+    if (key == "sleep_light") {
+        if (!OneOf(v, {6, 12, 30, 36, 60, 90, 120, 180}))
+            problem = "6, 12, 30, 36, 60, 90, 120 or 180";
+        return kTaskSetSleepOptions;
+    }
+    if (key == "move_wakeup" || key == "move_closelight") {
+        if (v != 0 && v != 1)
+            problem = "0 or 1";
+        return kTaskSetSleepOptions;
+    }
+    if (key == "button_respondtime")
+        return kTaskSetSleepOptions;
+    return std::nullopt;
+}
+
+void Store(int profile, const std::string& key, int value) {
+    DeviceDatabase::Instance().UpdateConfigValue(profile, key, std::to_string(value));
+}
+
+// Stores one value the way its page does.
+void StoreAsPage(int profile, int sensor, const std::string& key, int v) {
+    DeviceDatabase& db = DeviceDatabase::Instance();
+    if (key == "report_rate") {
+        Store(profile, "report_rate", v);
+        Store(profile, "report_rate_wireless", v);
+    } else if (key == "dpi_count") {
+        Store(profile, "dpi_count", v);
+        std::string index;
+        db.SelectConfigValue(profile, "dpi_index", index);
+        if (v - 1 < std::atoi(index.c_str()))
+            Store(profile, "dpi_index", v - 1);
+    } else if (key.rfind("dpi_group", 0) == 0 && key.find("_value") != std::string::npos) {
+        Store(profile, key, SnapDpi(sensor, v));
+    } else if (key == "liftoff_height") {
+        Store(profile, key, v == 2 ? 2 : 1);
+    } else if (key == "button_respondtime") {
+        Store(profile, key, std::clamp(v, 4, 20));
+    } else {
+        Store(profile, key, v);
+    }
+}
+
+int RunSet(const std::vector<std::string>& args) {
+    if (args.empty() || args.size() % 2 != 0) {
+        std::fprintf(stderr, "korvanelctl set: takes KEY VALUE pairs\n");
+        return kExitUsage;
+    }
+    std::vector<std::pair<std::string, int>> values;
+    std::vector<int> tasks;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        const std::optional<int> v = ParseInt(args[i + 1]);
+        if (!v) {
+            std::fprintf(stderr, "korvanelctl set: '%s' is not a number for %s\n", args[i + 1].c_str(),
+                         args[i].c_str());
+            return kExitUsage;
+        }
+        std::string problem;
+        const std::optional<int> task = TaskOfKey(args[i], *v, problem);
+        if (!task) {
+            std::fprintf(stderr, "korvanelctl set: '%s' is not a key that can be set\n", args[i].c_str());
+            return kExitUsage;
+        }
+        if (!problem.empty()) {
+            std::fprintf(stderr, "korvanelctl set: %s takes %s\n", args[i].c_str(), problem.c_str());
+            return kExitUsage;
+        }
+        values.emplace_back(args[i], *v);
+        if (std::find(tasks.begin(), tasks.end(), *task) == tasks.end())
+            tasks.push_back(*task);
+    }
+    Environment env;
+    if (int rc = Prepare("set", std::nullopt, env); rc != kExitOk)
+        return rc;
+    Session s(env);
+    const int found = Discover("set", s, env);
+    if (found == kExitNoDevice)
+        return found;
+    // Stored first, as the pages do; a mouse that does not answer keeps
+    // what the user chose.
+    const int profile = s.Window().CurrentProfile();
+    const int sensor = s.Connection().State().sensor;
+    for (const auto& [key, v] : values)
+        StoreAsPage(profile, sensor, key, v);
+    const int before = s.Connection().UnansweredCount();
+    for (int task : tasks)
+        s.Run({task});
+    s.Stop();
+    if (s.Connection().UnansweredCount() != before) {
+        std::fprintf(stderr,
+                     "korvanelctl set: the values are stored, but the mouse did not acknowledge them\n");
+        return kExitFailed;
+    }
+    return found;
+}
+
+int RunTask(const char* command, int task) {
+    Environment env;
+    if (int rc = Prepare(command, std::nullopt, env); rc != kExitOk)
+        return rc;
+    Session s(env);
+    const int found = Discover(command, s, env);
+    if (found == kExitNoDevice)
+        return found;
+    const int before = s.Connection().UnansweredCount();
+    if (task == kTaskFactoryReset)
+        s.Connection().ForgetReadModels();
+    s.Run({task});
+    s.Stop();
+    if (s.Connection().UnansweredCount() != before) {
+        std::fprintf(stderr, "korvanelctl %s: the mouse did not acknowledge every command\n", command);
+        return kExitFailed;
+    }
+    return found;
+}
+
+int RunApply(const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        std::fprintf(stderr, "korvanelctl apply: takes no arguments\n");
+        return kExitUsage;
+    }
+    return RunTask("apply", kTaskApplyProfile);
+}
+
+int RunReset(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0] != "--yes") {
+        std::fprintf(stderr,
+                     "korvanelctl reset: resets the mouse and all four profiles; confirm with --yes\n");
+        return kExitUsage;
+    }
+    return RunTask("reset", kTaskFactoryReset);
+}
+
+// ---- watch
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int) {
+    gInterrupted.store(true);
+}
+
+int RunWatch(const std::vector<std::string>& args) {
+    std::optional<int> seconds;
+    if (args.size() > 1 || (args.size() == 1 && !(seconds = ParseInt(args[0])))) {
+        std::fprintf(stderr, "korvanelctl watch: takes at most one argument, a number of seconds\n");
+        return kExitUsage;
+    }
+    Environment env;
+    if (int rc = Prepare("watch", std::nullopt, env); rc != kExitOk)
+        return rc;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    Session s(env);
+    const int found = Discover("watch", s, env);
+    if (found == kExitNoDevice)
+        return found;
+    std::printf("# watching model %d%s\n", env.type, found == kExitOk ? "" : " (the mouse did not answer)");
+    std::fflush(stdout);
+    MouseConnection& c = s.Connection();
+    const int profile = s.Window().CurrentProfile();
+    c.SetReportObserver([&c, profile](std::span<const uint8_t> r, int type) {
+        if (r[0] == 0xC2) {
+            const MouseState m = c.State();
+            std::printf("dpi type=%d count=%d index=%d dpi=%s\n", type, m.dpiCount, m.dpiIndex,
+                        StoredValue(profile, "dpi_group" + std::to_string(m.dpiIndex) + "_value").c_str());
+        } else if (r[0] == 0xC0) {
+            const MouseState m = c.State();
+            std::printf("connection type=%d connected=%d battery=%d charging=%d read=%d\n", type,
+                        r[1] == 1 ? 1 : 0, m.battery, m.charging, r[1] == 1 ? c.LastReadResult() : 0);
+        } else {
+            return;
+        }
+        std::fflush(stdout);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds.value_or(0));
+    while (!gInterrupted.load() && (!seconds || std::chrono::steady_clock::now() < end))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.Stop();
+    return kExitOk;
+}
+
+const CommandRegistrar kRead{Command{
+    "read",
+    "read [TYPE]",
+    "Discover the mice, read the current (or given) model's configuration into its current\n"
+    "profile, and print the device state as '# key=value' lines and the profile as\n"
+    "key=value lines.",
+    RunRead,
+    50,
+}};
+
+const CommandRegistrar kGet{Command{
+    "get",
+    "get KEY",
+    "Print a stored configuration value of the current model's current profile.",
+    RunGet,
+    51,
+}};
+
+const CommandRegistrar kSet{Command{
+    "set",
+    "set KEY VALUE [KEY VALUE...]",
+    "Store values in the current profile as the settings pages do, then write them to the\n"
+    "mouse (report_rate, dpi_count, dpi_index, dpi_groupN_value, dpi_groupN_rgb,\n"
+    "liftoff_height, sensor_flag, sleep_light, move_wakeup, move_closelight,\n"
+    "button_respondtime).",
+    RunSet,
+    52,
+}};
+
+const CommandRegistrar kApply{Command{
+    "apply",
+    "apply",
+    "Write the whole current profile to the mouse: keys, lighting, DPI, report rate,\n"
+    "sensor and sleep options.",
+    RunApply,
+    53,
+}};
+
+const CommandRegistrar kReset{Command{
+    "reset",
+    "reset --yes",
+    "Factory reset of the mouse and of the model's four stored profiles.",
+    RunReset,
+    54,
+}};
+
+const CommandRegistrar kWatch{Command{
+    "watch",
+    "watch [SECONDS]",
+    "Print the DPI and connection reports of the mouse as they are handled, until\n"
+    "interrupted (or for SECONDS).",
+    RunWatch,
+    55,
+}};
+
+} // namespace
+
+} // namespace korvanel::cli
