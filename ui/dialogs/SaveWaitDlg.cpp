@@ -37,7 +37,7 @@ void SaveWaitDlg::Show(HWND owner, bool enabled) {
     if (!enabled)
         return;
     if (!Manager::IsGuiThread()) {
-        Manager::RunOnGui([this, owner] { Show(owner, true); });
+        Manager::RunOnGui([this, owner] { Show(owner, true); }, Lifeline());
         return;
     }
     if (!IsCreated()) {

@@ -124,6 +124,9 @@ public:
                 const MRect& rect);
     void DestroyWindow();
     HWND GetSafeHwnd() const { return m_hwnd; }
+    // Reads false once the object is destroyed (GUI thread): hand it to
+    // Manager::RunOnGui so calls queued for a dead window are dropped.
+    std::shared_ptr<const bool> Lifeline() const { return m_alive; }
     QWidget* GetWidget() const;
     bool IsCreated() const;
 
