@@ -12,7 +12,10 @@
 
 namespace korvanel::test {
 
-class FakeWindow final : public DeviceWindowPort {
+// Base is DeviceWindowPort, or an interface that extends it (the flows'
+// window port adds its own operations on top).
+template <class Base = DeviceWindowPort>
+class FakeWindowT : public Base {
 public:
     int saved = 0;
     // Entries the device-list control offers; SelectDevice falls back to the
@@ -70,12 +73,28 @@ public:
         return false;
     }
 
-private:
+    int Count(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const auto& l : log)
+            n += l == line ? 1 : 0;
+        return n;
+    }
+    void ClearLog() {
+        std::lock_guard lock(mutex_);
+        log.clear();
+    }
+
+protected:
     void Log(std::string line) {
         std::lock_guard lock(mutex_);
         log.push_back(std::move(line));
     }
+
+private:
     std::mutex mutex_;
 };
+
+using FakeWindow = FakeWindowT<>;
 
 } // namespace korvanel::test

@@ -1,0 +1,348 @@
+// The read, settings, key, reset and notification flows against the
+// in-process virtual mouse, in virtual time.
+#include <gtest/gtest.h>
+
+#include "FlowFixture.h"
+#include "link/KeyDownload.h"
+
+namespace korvanel {
+namespace {
+
+using test::FlowTest;
+using Codes = std::vector<int>;
+
+TEST_F(FlowTest, ReadStoresWhatTheMouseHoldsOnceAndKeepsTheRestToInformation) {
+    ASSERT_TRUE(bus.Plug(1, sim::Connection::Wired));
+    sim::FirmwareState fw = Firmware();
+    fw.reportRate = 16;
+    fw.dpiCount = 3;
+    fw.dpiIndex = 2;
+    fw.dpiX = {232, 210, 150, 0, 0, 0};
+    fw.dpiY = {16, 1, 1, 1, 1, 1}; // stage 0 comes from Y, the others from X
+    fw.dpiColour = {255, 0x20A3FF, 0, 0, 0, 0};
+    fw.lightMode = 2;
+    fw.lightBrightness = 1;
+    fw.lightSpeed = 3;
+    fw.sensorOption1 = 1;
+    fw.sensorOption2 = 1;
+    fw.sleepLight = 30;
+    fw.buttonRespondTime = 12;
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+
+    connection.InitialDiscovery();
+    Commands();
+    connection.RefreshAndReadConfiguration(true);
+    // Discovery's query, then the read (no 0x20 by cable).
+    EXPECT_EQ(Commands(), (Codes{0x10, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}));
+
+    EXPECT_EQ(Value("report_rate"), "16");
+    EXPECT_EQ(Value("report_rate_wireless"), "16");
+    EXPECT_EQ(Value("dpi_count"), "3");
+    EXPECT_EQ(Value("dpi_flag"), "3");
+    EXPECT_EQ(Value("dpi_index"), "2");
+    EXPECT_EQ(Value("dpi_group0_value"), "800");
+    EXPECT_EQ(Value("dpi_group1_value"), "11000");
+    EXPECT_EQ(Value("dpi_group2_value"), "7500");
+    EXPECT_EQ(Value("dpi_group3_value"), "3200"); // decodes to 0: kept
+    EXPECT_EQ(Value("dpi_group1_rgb"), "2139135");
+    EXPECT_EQ(Value("sensor_flag"), "12");
+    EXPECT_EQ(Value("sleep_light"), "30");
+    EXPECT_EQ(Value("button_respondtime"), "12");
+    LightRecord row;
+    ASSERT_TRUE(db.SelectLightRow(1, 2, row));
+    EXPECT_EQ(row.status, 1);
+    EXPECT_EQ(row.brightness, 1);
+    EXPECT_EQ(row.speed, 3);
+    EXPECT_EQ(db.SelectActiveLightMode(1), 2);
+
+    const MouseState s = connection.State();
+    EXPECT_EQ(s.sensor, 0x11);
+    EXPECT_EQ(s.maxDpi, 24000);
+    EXPECT_EQ(s.rateOptions, 7);
+    EXPECT_EQ(s.battery, 80);
+    EXPECT_TRUE(window.Has("dpi range 50 24000"));
+    EXPECT_TRUE(window.Has("battery 80 0"));
+
+    // The pages around the read, named once each side, then the version labels.
+    std::vector<std::string> refreshes;
+    for (const auto& l : window.log)
+        if (l.rfind("refresh", 0) == 0)
+            refreshes.push_back(l);
+    EXPECT_EQ(refreshes, (std::vector<std::string>{"refresh profiles", "refresh keys", "refresh macros",
+                                                   "refresh performance", "refresh lighting", "refresh keys",
+                                                   "refresh macros", "refresh performance",
+                                                   "refresh lighting", "refresh versions"}));
+
+    // A second read of the same model asks only for the information.
+    Set("report_rate", 2);
+    EXPECT_TRUE(connection.ReadMouseConfiguration());
+    EXPECT_EQ(Commands(), (Codes{0x10}));
+    EXPECT_EQ(Value("report_rate"), "2");
+    // Until the set is emptied.
+    connection.ForgetReadModels();
+    EXPECT_TRUE(connection.ReadMouseConfiguration());
+    EXPECT_EQ(Commands().size(), 8u);
+}
+
+TEST_F(FlowTest, ReceiverReadAsksForTheVersion) {
+    Connect(sim::Connection::Receiver);
+    EXPECT_EQ(connection.LastReadResult(), 1);
+    EXPECT_EQ(connection.State().receiverVersion, "123");
+    EXPECT_TRUE(window.Has("receiver version 1.23"));
+}
+
+TEST_F(FlowTest, ThreeInformationAttemptsWithTheirPauseThenNoResponse) {
+    Connect(sim::Connection::Receiver);
+    Commands();
+    window.ClearLog();
+    ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::Silent, 0}));
+    const uint32_t start = clock.TickCount();
+    EXPECT_FALSE(connection.ReadMouseConfiguration());
+    const uint32_t spent = clock.TickCount() - start;
+    EXPECT_EQ(Commands(), (Codes{0x10, 0x10, 0x10}));
+    // Three unanswered exchanges of 50 reads of 30 ms and the 1 s pause.
+    EXPECT_GE(spent, 3 * 1500u + 1000u);
+    EXPECT_LT(spent, 3 * 1600u + 1100u);
+    EXPECT_EQ(connection.State().connected, 0);
+    // The model is shown as present, so only its own entry is marked.
+    EXPECT_TRUE(window.Has("entry 1 kind 1 state 1"));
+    EXPECT_FALSE(window.Has("title 52"));
+}
+
+TEST_F(FlowTest, SleepingMouseBehindItsReceiverMarksTheReceiverOnce) {
+    Connect(sim::Connection::Receiver);
+    ASSERT_TRUE(bus.SetLinked(1, false));
+    connection.HandleNotification(); // the receiver reports the mouse gone
+    window.ClearLog();
+    EXPECT_FALSE(connection.SendReportRate());
+    EXPECT_FALSE(connection.SendSleepOptions());
+    EXPECT_EQ(window.Count("title 52"), 1);
+    EXPECT_EQ(window.Count("entry 101 kind 1 state 1"), 1);
+    EXPECT_EQ(window.Count("entry 1 kind 1 state 1"), 2);
+    EXPECT_TRUE(connection.ModelPresent());
+}
+
+TEST_F(FlowTest, WiredFailureLeavesTheWindowAlone) {
+    Connect(sim::Connection::Wired);
+    ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::Silent, 0}));
+    window.ClearLog();
+    EXPECT_FALSE(connection.SendDpiColours());
+    EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(FlowTest, SettingsReachTheFirmware) {
+    Connect(sim::Connection::Wired);
+    Set("report_rate", 32);
+    Set("dpi_index", 2);
+    Set("dpi_count", 4);
+    Set("dpi_group0_value", 800);
+    Set("dpi_group1_value", 40000);
+    Set("dpi_group3_rgb", 0x123456);
+    Set("liftoff_height", 2);
+    Set("sensor_flag", 8);
+    Set("sleep_light", 60);
+    Set("move_wakeup", 0);
+    Set("button_respondtime", 4);
+    Commands();
+    EXPECT_TRUE(connection.SendReportRate());
+    EXPECT_TRUE(connection.SendDpiStages());
+    EXPECT_TRUE(connection.SendDpiColours());
+    EXPECT_TRUE(connection.SendAdvanced());
+    EXPECT_TRUE(connection.SendSleepOptions());
+    EXPECT_EQ(Commands(), (Codes{0x02, 0x03, 0x04, 0x06, 0x07}));
+    const sim::FirmwareState fw = Firmware();
+    EXPECT_EQ(fw.reportRate, 32);
+    EXPECT_EQ(fw.dpiIndex, 2);
+    EXPECT_EQ(fw.dpiCount, 4);
+    EXPECT_EQ(fw.dpiX[0], 16);
+    EXPECT_EQ(fw.dpiY[1], 232); // clamped to the sensor's 24000
+    EXPECT_EQ(fw.dpiColour[3], 0x123456u);
+    EXPECT_EQ(fw.liftoffHeight, 2);
+    EXPECT_EQ(fw.sensorOption1, 1);
+    EXPECT_EQ(fw.sensorOption2, 0);
+    EXPECT_EQ(fw.sleepLight, 60);
+    EXPECT_EQ(fw.moveWakeup, 0);
+    EXPECT_EQ(fw.buttonRespondTime, 4);
+}
+
+TEST_F(FlowTest, LightModeSendsTheShownEffectAndMarksItActive) {
+    Connect(sim::Connection::Wired); // the read made effect 4 the shown one
+    LightRecord row;
+    ASSERT_TRUE(db.SelectLightRow(1, 4, row));
+    row.brightness = 2;
+    row.speed = 1;
+    db.UpdateLightRow(4, row);
+    Commands();
+    EXPECT_TRUE(connection.SendLightMode());
+    EXPECT_EQ(Firmware().lightMode, 4);
+    EXPECT_EQ(Firmware().lightBrightness, 2);
+    EXPECT_EQ(db.SelectActiveLightMode(1), 4);
+
+    // Without rows nothing goes out and nothing is marked.
+    db.DeleteLightRows(1);
+    Commands();
+    EXPECT_TRUE(connection.SendLightMode());
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(FlowTest, KeyTableWithThePendingMacroOnly) {
+    Connect(sim::Connection::Wired);
+    // Two macros bound to slots 3 and 4; only the pending one is sent.
+    std::vector<int> ids;
+    for (int m = 0; m < 2; ++m) {
+        MacroHeader h;
+        h.name = "m" + std::to_string(m);
+        h.play_type = 1;
+        const int id = db.InsertMacroHeader(h);
+        ASSERT_GT(id, 0);
+        ids.push_back(id);
+        for (int i = 0; i < 7; ++i) {
+            MacroItem item;
+            item.macro_id = id;
+            item.record_index = i;
+            item.type = static_cast<int>(i % 2 == 0 ? MacroItemType::KeyDown : MacroItemType::KeyUp);
+            item.value = 0x41 + i;
+            db.InsertMacroItem(item);
+        }
+    }
+    for (int slot : {3, 4}) {
+        KeyMacroRecord r;
+        r.profile = 1;
+        r.key_code = slot;
+        r.macro_type = static_cast<int>(KeyFunctionType::Macro);
+        r.macro_value = ids[slot - 3];
+        r.macro_value2 = 0;
+        ASSERT_GT(db.SaveKeyMacroRecord(r), 0);
+    }
+    Commands();
+    connection.SetPendingMacro(3);
+    EXPECT_TRUE(connection.SendKeyTable());
+    EXPECT_EQ(Commands(), (Codes{0x08, 0x08, 0x09}));
+    const sim::FirmwareState fw = Firmware();
+    ASSERT_EQ(fw.macros.count(3), 1u);
+    EXPECT_EQ(fw.macros.at(3).size(), 28u);
+    EXPECT_EQ(fw.macros.count(4), 0u);
+    EXPECT_EQ(fw.keyTable[9], 0x90);
+    EXPECT_EQ(fw.keyTable[10], 0x13);
+    EXPECT_EQ(fw.keyTable[13], 0x14);
+    // The flag is consumed: the next download is the table alone.
+    EXPECT_TRUE(connection.SendKeyTable());
+    EXPECT_EQ(Commands(), (Codes{0x09}));
+}
+
+TEST_F(FlowTest, WholeProfileWriteInItsOrder) {
+    Connect(sim::Connection::Wired);
+    Commands();
+    window.ClearLog();
+    connection.ApplyProfile();
+    EXPECT_EQ(Commands(), (Codes{0x09, 0x05, 0x03, 0x04, 0x02, 0x06, 0x07}));
+    EXPECT_TRUE(window.Has("refresh rate"));
+    // A model without lighting leaves the light command out.
+    window.facts.lighting = false;
+    connection.ApplyProfile();
+    EXPECT_EQ(Commands(), (Codes{0x09, 0x03, 0x04, 0x02, 0x06, 0x07}));
+}
+
+TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
+    Connect(sim::Connection::Wired);
+    sim::FirmwareState fw = Firmware();
+    fw.reportRate = 64;
+    fw.lightMode = 2;
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+    for (int p = 1; p <= 4; ++p)
+        Set("sleep_light", 180, p);
+    KeyMacroRecord r;
+    r.profile = 2;
+    r.key_code = 1;
+    r.macro_type = static_cast<int>(KeyFunctionType::Disabled);
+    r.macro_value = 1;
+    ASSERT_GT(db.SaveKeyMacroRecord(r), 0);
+    window.profile = 3;
+    Commands();
+
+    connection.FactoryReset();
+    // Reset, lighting reset, light mode read; the mouse came back with effect 4.
+    EXPECT_EQ(Commands(), (Codes{0x0F, 0x0E, 0x15}));
+    const sim::FirmwareState after = Firmware();
+    EXPECT_EQ(after.reportRate, 1);
+    EXPECT_EQ(after.lightMode, 4);
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_EQ(Value("sleep_light", p), "6") << p; // the description's default
+        EXPECT_EQ(Value("dpi_group5_value", p), "12000") << p;
+    }
+    std::vector<KeyMacroRecord> keys;
+    EXPECT_EQ(db.SelectKeyMacroRecords(2, keys), 0);
+    EXPECT_EQ(window.profile, 1);
+    EXPECT_EQ(db.CountLightRows(1), 6);
+    EXPECT_EQ(db.SelectActiveLightMode(1), 4);
+    EXPECT_TRUE(window.Has("refresh lighting"));
+    // The next read fetches the settings again.
+    EXPECT_TRUE(connection.ReadMouseConfiguration());
+    EXPECT_EQ(Commands().size(), 8u);
+}
+
+TEST_F(FlowTest, FactoryResetPutsEffectFourWhenTheMouseKeepsAnother) {
+    Connect(sim::Connection::Wired);
+    // A firmware whose lighting reset leaves effect 2.
+    sim::FirmwareState fw = Firmware();
+    fw.lightMode = 2;
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+    ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::Silent, 0}));
+    Commands();
+    connection.FactoryReset();
+    // Unanswered: the local reset still happens, and nothing further is asked.
+    EXPECT_EQ(Commands(), (Codes{0x0F, 0x0E, 0x15}));
+    EXPECT_EQ(Value("sleep_light", 4), "6");
+    EXPECT_EQ(db.SelectActiveLightMode(1), 3); // the description's default effect
+}
+
+TEST_F(FlowTest, DpiButtonReportUpdatesTheStoredStage) {
+    Connect(sim::Connection::Wired); // firmware: six stages, stage 1 active
+    window.ClearLog();
+    ASSERT_TRUE(bus.PressDpiButton(1));
+    connection.HandleNotification();
+    EXPECT_EQ(Value("dpi_index"), "2");
+    EXPECT_TRUE(window.Has("dpi stage 2 2400 at 48"));
+    EXPECT_TRUE(window.Has("indicator 2400"));
+    EXPECT_FALSE(window.Has("dpi count 6")); // the count did not change
+
+    // Nothing arrives: the poll waits its 100 ms and changes nothing.
+    window.ClearLog();
+    const uint32_t start = clock.TickCount();
+    connection.HandleNotification();
+    EXPECT_GE(clock.TickCount() - start, 100u);
+    EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(FlowTest, LinkOffAndOnRunsTheReconnectionRead) {
+    Connect(sim::Connection::Receiver);
+    window.ClearLog();
+    Commands();
+
+    ASSERT_TRUE(bus.SetLinked(1, false));
+    connection.HandleNotification();
+    EXPECT_TRUE(window.Has("title 50"));
+    EXPECT_TRUE(window.Has("entry 1 kind 1 state 0"));
+    EXPECT_FALSE(connection.ModelPresent());
+    EXPECT_FALSE(window.Has("battery 0 0")); // no battery in the report: unchanged
+
+    window.ClearLog();
+    ASSERT_TRUE(bus.SetBattery(1, 55, true));
+    ASSERT_TRUE(bus.SetLinked(1, true));
+    connection.HandleNotification(); // the receivers' poll, then the reconnection read
+    EXPECT_TRUE(connection.ModelPresent());
+    EXPECT_TRUE(window.Has("title 52"));
+    EXPECT_TRUE(window.Has("tab 1"));
+    EXPECT_TRUE(window.Has("battery 55 1"));
+    EXPECT_TRUE(window.Has("refresh versions"));
+    EXPECT_EQ(connection.LastReadResult(), 1);
+    // The identification query of the poll and the reread's one information
+    // query; the settings were read already.
+    const Codes codes = Commands();
+    EXPECT_EQ(codes.back(), 0x10);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x13), 0);
+    EXPECT_NE(devices.ActiveDevice(), nullptr);
+}
+
+} // namespace
+} // namespace korvanel
