@@ -211,6 +211,7 @@ void PerformancePage::Build() {
     count->SetSkin("img_combobox.png", 4);
     for (int i = 1; i <= 6; ++i)
         count->AddItem(std::to_string(i), i);
+    count->SetCurSel(5);
 
     rate_ = BeginGroup({});
     head({121, 122, 255, 123, 124, 257}, 330, 160);

@@ -146,7 +146,6 @@ void FramePage::Build() {
         return c;
     };
     add("MPicture", 30)->SetSkin("main_bkg.png");
-    add("MPicture", 31)->SetVisible(false);
     add("MPicture", 32)->SetSkin("img_area_caption.png");
     add("MPicture", 33)->SetSkin("img_area_caption.png");
     add("MPicture", 34)->SetSkin("logo.png");
@@ -212,7 +211,7 @@ void FramePage::Build() {
     frame_.push_back(noticeBk);
     auto* notice = home->Create<MText>(59, {});
     notice->SetFontSize(20);
-    notice->SetTextAlign(DT_CENTER | DT_VCENTER);
+    notice->SetTextAlign(DT_CENTER | DT_VCENTER | DT_WORDBREAK);
     notice->SetVisible(false);
     Text(notice, 56);
     frame_.push_back(notice);
@@ -242,6 +241,13 @@ void FramePage::Build() {
             tabs_->SetItemText(i, GetText(ids[i]));
     });
     Control(56)->SetVisible(false);
+}
+
+void FramePage::BuildOverPages() {
+    // Created after the device pages so that it lies above them.
+    MControl* picture = win_.CreateControl("MPicture", 31, {}, "");
+    picture->SetVisible(false);
+    frame_.push_back(picture);
     SelectTab(0);
 }
 
@@ -265,6 +271,9 @@ void FramePage::Layout(const MRect& client, double s) {
     Control(38)->SetRect(right - 50, 10, right - 20, 40);
     Control(39)->SetRect(right - 82, 10, right - 52, 40);
     Control(40)->SetRect(right - 114, 10, right - 84, 40);
+    // A frameless window has no other way to be maximised: the button sits
+    // left of the settings button.
+    Control(41)->SetRect(right - 146, 10, right - 116, 40);
     Control(35)->SetRect(Centered(client.left, right, 260, 10, 40));
     Control(36)->SetRect(25, bottom - 38, 225, bottom - 12);
     Control(37)->SetRect(Centered(client.left, right, 800, bottom - 38, bottom - 12));
@@ -304,25 +313,31 @@ void FramePage::SetShown(std::initializer_list<int> ids, bool shown) {
 void FramePage::SetVersionText(const std::string& text) {
     versionText_ = text;
     Control(36)->SetTitle(text);
+    // The settings page repeats the version.
+    if (MControl* copy = win_.GetControl(274))
+        copy->SetTitle(text);
+}
+
+void FramePage::ShowPictureForTab() {
+    // The model picture belongs beside the button markers of the key page;
+    // on the other pages it would cover their groups.
+    Control(31)->SetVisible(tabs_->GetCurSel() == 1 && !SettingsShown());
 }
 
 void FramePage::SelectTab(int index) {
     tabs_->SelectItem(index);
-    if (index == 0) {
-        SetShown({47, 48, 31, 44, 45, 46}, false);
-        // The connection state stays readable on the home page.
-        SetShown({44}, true);
-    } else {
-        SetShown({31}, true);
-    }
-    SetShown({43}, true);
+    if (index == 0)
+        SetShown({47, 48, 44, 45, 46, 43}, false);
+    else
+        SetShown({43}, true);
+    ShowPictureForTab();
 }
 
 void FramePage::ShowNoDevice() {
     connectionText_ = 50;
     Control(44)->SetTitle(GetText(50));
     tabs_->SelectItem(0);
-    SetShown({47, 48, 31, 57, 56, 45, 46, 43}, false);
+    SetShown({47, 48, 31, 57, 60, 61, 56, 45, 46, 43}, false);
     SetShown({49, 58, 59, 40, 41, 44}, true);
 }
 
@@ -330,13 +345,14 @@ void FramePage::ShowConnected(int connectionKind) {
     connectionText_ = connectionKind == kConnectionWireless ? 52 : 51;
     Control(44)->SetTitle(GetText(connectionText_));
     SetShown({58, 59, 56}, false);
-    SetShown({57, 40, 41}, true);
+    SetShown({57, 60, 61, 40, 41}, true);
     ShowDevicePanels();
 }
 
 void FramePage::ShowDevicePanels() {
-    SetShown({47, 48, 31, 44, 45, 46, 43}, true);
+    SetShown({47, 48, 44, 45, 46, 43}, true);
     tabs_->SelectItem(1);
+    ShowPictureForTab();
 }
 
 bool FramePage::SettingsShown() const {
@@ -356,7 +372,8 @@ void FramePage::LeaveSettings(bool backButton) {
         return;
     if (win_.Connection().DevicePresent() && tabs_->GetCurSel() != 0) {
         tabs_->SelectItem(1);
-        SetShown({47, 48, 31, 43}, true);
+        SetShown({47, 48, 43}, true);
+        ShowPictureForTab();
     } else {
         SelectTab(0);
     }
@@ -622,8 +639,15 @@ MainPages::MainPages(DeviceMainDlg& window)
 }
 
 void MainPages::Build() {
-    for (MainPage* page : all_)
+    // Creation order is stacking order: the model picture lies above the
+    // device pages, and the settings page above everything it covers.
+    frame.Build();
+    for (MainPage* page :
+         {static_cast<MainPage*>(&info), static_cast<MainPage*>(&keys), static_cast<MainPage*>(&performance),
+          static_cast<MainPage*>(&macros), static_cast<MainPage*>(&lighting)})
         page->Build();
+    frame.BuildOverPages();
+    settings.Build();
 }
 
 void MainPages::Layout(const MRect& client, double s) {

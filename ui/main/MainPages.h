@@ -98,6 +98,8 @@ class FramePage : public MainPage {
 public:
     using MainPage::MainPage;
     void Build() override;
+    // The controls that lie above the pages, built after them.
+    void BuildOverPages();
     void Layout(const DUI::MRect& client, double s) override;
     DUI::LRESULT OnNotify(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
 
@@ -125,6 +127,7 @@ private:
     DUI::LRESULT OnFactoryReset();
     DUI::LRESULT OnProfileButton();
     void SetShown(std::initializer_list<int> ids, bool shown);
+    void ShowPictureForTab();
 
     DUI::MTabCtrl* tabs_ = nullptr;
     DUI::CDeviceList* deviceList_ = nullptr;

@@ -36,6 +36,7 @@ TEST_F(MainWindowTest, FrameKeepsItsOffsetsAndPagesScale) {
         EXPECT_EQ(Ctl(38)->GetRect(), R(right - 50, 10, right - 20, 40));
         EXPECT_EQ(Ctl(39)->GetRect(), R(right - 82, 10, right - 52, 40));
         EXPECT_EQ(Ctl(40)->GetRect(), R(right - 114, 10, right - 84, 40));
+        EXPECT_EQ(Ctl(41)->GetRect(), R(right - 146, 10, right - 116, 40));
         EXPECT_EQ(Ctl(35)->GetRect(), R((right - 260) / 2, 10, (right - 260) / 2 + 260, 40));
         EXPECT_EQ(Ctl(36)->GetRect(), R(25, bottom - 38, 225, bottom - 12));
         EXPECT_EQ(Ctl(43)->GetRect(), R(right - 130, 50, right - 35, 80));
@@ -98,6 +99,7 @@ TEST_F(MainWindowTest, StartsOnTheHomePage) {
     ASSERT_EQ(Frame().DeviceList()->GetDeviceCount(), 3);
     EXPECT_EQ(Frame().DeviceList()->GetDevice(2)->name, "Korvanel K3 Cable");
     EXPECT_EQ(Ctl(36)->GetTitle(), GetText(17) + ": v1.0.0");
+    EXPECT_EQ(Ctl(274)->GetTitle(), Ctl(36)->GetTitle());
 }
 
 TEST_F(MainWindowTest, NoDeviceWiredAndWirelessStates) {

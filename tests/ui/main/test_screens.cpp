@@ -49,6 +49,11 @@ TEST_F(MainWindowScreens, EveryStateAndPage) {
     for (int i = 0; i < 6; ++i) {
         win_->OnMessage(48, NOTIFY_CLICK, i, 0);
         shots.push_back(Grab(pages[i]));
+        if (i == 0) {
+            // From home the way back to the pages is the device list.
+            Frame().DeviceList()->SetSelectIndex(0);
+            win_->OnMessage(57, NOTIFY_CLICK, 0, 0);
+        }
     }
     win_->OnMessage(40, NOTIFY_CLICK, 0, 0);
     const QImage settings = Grab("settings");
