@@ -547,7 +547,8 @@ void CRecordList::Paint(QPainter& p, const QRect& r) {
     for (int i = top; i < int(rows.size()) && i <= top + visible; ++i) {
         QRect row(r.left(), r.top() + (i - top) * h, r.width() - 8, h);
         bool selected = i == sel;
-        if (!DrawSkin(p, row.adjusted(0, 1, 0, -1), rowImage, 1, 0) || selected) {
+        // Row images hold the four button states; the selected row is "pressed".
+        if (!DrawSkin(p, row.adjusted(0, 1, 0, -1), rowImage, 4, selected ? 2 : 0)) {
             p.setPen(Qt::NoPen);
             p.setBrush(selected ? Accent().darker(250)
                                 : (i % 2 ? QColor(0x1C, 0x1F, 0x25) : QColor(0x20, 0x23, 0x2A)));

@@ -223,7 +223,8 @@ TEST_F(DialogsTest, GalleryRendersEveryControlClassAndEveryDialogToPng) {
     EXPECT_EQ(names, (std::vector<std::string>{"controls", "dpi_indicator", "saving_notice", "message_box_0",
                                                "message_box_4", "about"}));
     gallery::GalleryDlg page;
-    ASSERT_TRUE(page.Create(nullptr, "Gallery", WS_POPUP, 0, MRect{0, 0, 1300, 1290}));
+    ASSERT_TRUE(page.Create(nullptr, "Gallery", WS_POPUP, 0,
+                            MRect{0, 0, gallery::GalleryDlg::kWidth, gallery::GalleryDlg::kHeight}));
     EXPECT_EQ(page.ShownClasses().size(), ControlClassNames().size());
 }
 

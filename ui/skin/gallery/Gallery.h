@@ -16,7 +16,7 @@ namespace korvanel::gallery {
 class GalleryDlg : public DUI::MDialog {
 public:
     static constexpr int kWidth = 1300;
-    static constexpr int kHeight = 1290;
+    static constexpr int kHeight = 1360;
     // Button ids that open the dialogs in the interactive gallery.
     static constexpr int kOpenIndicator = 900, kOpenSaving = 901, kOpenMessage = 902, kOpenConfirm = 903,
                          kOpenAbout = 904, kClose = 905;
