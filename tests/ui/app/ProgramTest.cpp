@@ -134,8 +134,8 @@ TEST_F(ProgramTest, SendPostsOnlyWhatOutsidersMayAndExitEndsTheCopy) {
 
     EXPECT_EQ(session_.Run({"--send", "1691", "0", "611"}), 0); // delivered, and ignored by the window
     EXPECT_EQ(session_.Run({"--send", "2022"}), 0);
-    EXPECT_EQ(session_.Run({"--send", "1692", "1"}), 1);  // the worker's message: refused
-    EXPECT_EQ(session_.Run({"--send", "16x2"}), 1);       // not a number
+    EXPECT_EQ(session_.Run({"--send", "1692", "1"}), 1); // the worker's message: refused
+    EXPECT_EQ(session_.Run({"--send", "16x2"}), 1);      // not a number
     EXPECT_FALSE(first->waitForFinished(500));
     EXPECT_EQ(first->state(), QProcess::Running);
 

@@ -219,6 +219,12 @@ int main(int argc, char** argv) {
         app.installEventFilter(report.get());
     }
 
+    // The window is created visible; a hidden start hides it again before
+    // the event loop could paint it, so nothing flashes on the screen.
+    if (!window.Open(!hidden))
+        return 1;
+    if (hidden)
+        window.ShowWindow(DUI::SW_HIDE);
     // The window's end (its close button, the icon's menu, an outside exit
     // request) is the program's normal end.
     window.Run(hidden);
