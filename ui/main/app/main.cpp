@@ -132,8 +132,8 @@ public:
                 const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - g_started)
                                     .count();
-                std::fprintf(stderr, "korvanel: first paint after %lld ms, resident %ld kB\n",
-                             static_cast<long long>(ms), ResidentKilobytes());
+                std::fprintf(stderr, "korvanel: first paint after %lld ms, resident %ld kB, pixel ratio %g\n",
+                             static_cast<long long>(ms), ResidentKilobytes(), top->devicePixelRatioF());
                 std::fflush(stderr);
                 if (exitAfter_)
                     window_.PostWindowMessage(DUI::WM_COMMAND, kTrayExitCommand, 0);
@@ -154,6 +154,10 @@ private:
 void RestartUnscaledIfNeeded(char** argv) {
     if (UnscaledRestartDone())
         return;
+    // A scale the user set for Qt by hand is the user's decision.
+    for (const char* forced : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
+        if (const char* value = std::getenv(forced); value && *value)
+            return;
     const PrimaryScreen screen = QueryPrimaryScreen();
     if (!WantsUnscaledDrawing(screen))
         return;
