@@ -29,7 +29,7 @@ using namespace DUI;
 
 namespace {
 
-constexpr std::uint32_t kMainStyle = WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr std::uint32_t kMainStyle = WS_POPUP | WS_VISIBLE;
 constexpr const char* kWorkingFont = "Open Sans Semibold";
 
 // Cuts a UTF-8 text to at most `units` UTF-16 code units without splitting a
@@ -107,11 +107,12 @@ std::string DeviceMainDlg::ExecutablePath() const {
 bool DeviceMainDlg::Open(bool show) {
     if (GetSafeHwnd())
         return true;
-    if (!Create(nullptr, ProductCaption(), kMainStyle, 0, MRect{0, 0, kDesignWidth, kDesignHeight}))
+    // A hidden start must not flash the window: it is created visible only
+    // when it is to be shown.
+    const std::uint32_t style = show ? kMainStyle : kMainStyle & ~WS_VISIBLE;
+    if (!Create(nullptr, ProductCaption(), style, 0, MRect{0, 0, kDesignWidth, kDesignHeight}))
         return false;
     CenterWindow();
-    if (show)
-        ShowWindow(SW_SHOW);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -78,6 +79,7 @@ protected:
     void SetUp() override {
         SetCurrentLanguage(1033);
         ASSERT_TRUE(data_.isValid());
+        QDir(data_.path()).mkpath("db");
         AppSettings().ReadInt(kValueExitMode); // creates the key
         AppSettings().WriteInt(kValueExitMode, 0);
     }

@@ -9,6 +9,7 @@
 
 #include "MainWindowFixture.h"
 #include "ui/main/MainRouting.h"
+#include "ui/main/TrayIcon.h"
 
 namespace korvanel::test {
 namespace {
@@ -278,6 +279,25 @@ TEST_F(MainWindowTest, DeviceListPreviousAndNextClearTheSelection) {
     ASSERT_GE(Frame().DeviceList()->GetSelectIndex(), 0);
     win_->OnMessage(61, NOTIFY_CLICK, 0, 0);
     EXPECT_EQ(Frame().DeviceList()->GetSelectIndex(), -1);
+}
+
+} // namespace
+} // namespace korvanel::test
+
+namespace korvanel::test {
+namespace {
+
+TEST_F(MainWindowTest, HiddenStartComesForwardFromTheTray) {
+    win_ = std::make_unique<DeviceMainDlg>(Env(false), &shell_);
+    ASSERT_TRUE(win_->Open(false));
+    uitest::Pump();
+    EXPECT_FALSE(win_->IsWindowVisible());
+    // A right click on the icon does not bring the window.
+    ASSERT_TRUE(win_->PostWindowMessage(kMsgTrayIcon, kTrayIconId, kTrayRightUp));
+    uitest::Pump();
+    EXPECT_FALSE(win_->IsWindowVisible());
+    ASSERT_TRUE(win_->PostWindowMessage(kMsgTrayIcon, kTrayIconId, kTrayLeftDoubleClick));
+    EXPECT_TRUE(uitest::WaitFor([&] { return win_->IsWindowVisible(); }));
 }
 
 } // namespace
