@@ -180,12 +180,18 @@ int Prepare(const char* command, const std::optional<std::string>& typeArg, Envi
 // The worker with the device link, for the length of one command.
 class Session {
 public:
-    explicit Session(Environment& env)
+    Session(Environment& env, bool readSettings)
         : backend_(CreateHidBackendFromEnvironment()), devices_(*backend_, SystemClock()),
           window_(env.catalogue, ProgramFolder() + "config.xml", env.type),
           connection_(devices_, window_, queue_, DeviceDatabase::Instance()),
           worker_(queue_, connection_, [this] { return connection_.DevicePresent(); }) {
         window_.SetExplicit(env.explicitType);
+        // Commands that write the profile take it as it is stored: the
+        // mouse is asked only who it is, as in a program that read it before.
+        if (!readSettings) {
+            for (const auto& model : env.catalogue.Models())
+                connection_.MarkModelRead(model.device_type);
+        }
         devices_.SetInterruptCheck([this] { return worker_.StopRequested(); });
         connection_.SetIdleYield([this] { return worker_.TaskWaiting(); });
     }
@@ -231,13 +237,14 @@ int Discover(const char* command, Session& s, Environment& env) {
         return kExitNoDevice;
     }
     if (s.Devices().CurrentConnectionKind() == kNoConnection || s.Connection().WindowDeviceType() != type) {
-        if (s.Devices().IsPresent(type) || s.Devices().CurrentConnectionKind() != kNoConnection) {
-            std::fprintf(stderr, "korvanelctl %s: model %d is not connected\n", command, type);
-            return kExitNoDevice;
+        const auto records = s.Devices().Records();
+        if (std::any_of(records.begin(), records.end(), [](const auto& r) { return r.deviceType == 0; })) {
+            std::fprintf(stderr, "korvanelctl %s: a device did not answer the identification query\n",
+                         command);
+            return kExitFailed;
         }
-        std::fprintf(stderr, "korvanelctl %s: the device did not identify itself as model %d\n", command,
-                     type);
-        return kExitFailed;
+        std::fprintf(stderr, "korvanelctl %s: model %d is not connected\n", command, type);
+        return kExitNoDevice;
     }
     if (s.Connection().LastReadResult() != 1) {
         std::fprintf(stderr, "korvanelctl %s: the mouse did not answer%s\n", command,
@@ -290,7 +297,7 @@ int RunRead(const std::vector<std::string>& args) {
     Environment env;
     if (int rc = Prepare("read", typeArg, env); rc != kExitOk)
         return rc;
-    Session s(env);
+    Session s(env, true);
     const int rc = Discover("read", s, env);
     s.Stop();
     if (rc == kExitNoDevice)
@@ -472,7 +479,7 @@ int RunSet(const std::vector<std::string>& args) {
     Environment env;
     if (int rc = Prepare("set", std::nullopt, env); rc != kExitOk)
         return rc;
-    Session s(env);
+    Session s(env, false);
     const int found = Discover("set", s, env);
     if (found == kExitNoDevice)
         return found;
@@ -498,7 +505,7 @@ int RunTask(const char* command, int task) {
     Environment env;
     if (int rc = Prepare(command, std::nullopt, env); rc != kExitOk)
         return rc;
-    Session s(env);
+    Session s(env, false);
     const int found = Discover(command, s, env);
     if (found == kExitNoDevice)
         return found;
@@ -553,7 +560,7 @@ int RunWatch(const std::vector<std::string>& args) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    Session s(env);
+    Session s(env, true);
     const int found = Discover("watch", s, env);
     if (found == kExitNoDevice)
         return found;

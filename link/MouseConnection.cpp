@@ -83,6 +83,11 @@ void MouseConnection::ForgetReadModels() {
     readOnce_.clear();
 }
 
+void MouseConnection::MarkModelRead(int deviceType) {
+    std::lock_guard lock(stateMutex_);
+    readOnce_.insert(deviceType);
+}
+
 void MouseConnection::SetPendingMacro(int slot) {
     pendingSlot_.store(slot);
     macroPending_.store(true);

@@ -94,6 +94,9 @@ public:
     MouseState State() const;
     // Empties the read-once set: the next read fetches the settings again.
     void ForgetReadModels();
+    // Counts a model as read already: its next read is the information
+    // query alone (a front end that writes what the profile holds).
+    void MarkModelRead(int deviceType);
     // The idle poll gives up its read when this turns true (a task waits).
     void SetIdleYield(std::function<bool()> yield) { idleYield_ = std::move(yield); }
     // Called after each handled unsolicited report (the command line's watch).

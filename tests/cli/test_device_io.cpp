@@ -1,0 +1,294 @@
+// korvanelctl read, get, set, apply, reset and watch, run as a user would
+// against a korvanel-virtual server.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../link/VirtualServerProcess.h"
+#include "platform/Paths.h"
+#include "store/DeviceDatabase.h"
+
+namespace korvanel {
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::map<std::string, std::string> KeyValues(const std::string& text) {
+    std::map<std::string, std::string> m;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("# ", 0) == 0)
+            line = line.substr(2);
+        if (auto eq = line.find('='); eq != std::string::npos)
+            m[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return m;
+}
+
+class DeviceCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::string(KORVANEL_BIN_DIR) + "/korvanelctl"))
+            GTEST_SKIP() << "korvanelctl is not built";
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-cli-XXXXXX").string();
+        home = ::mkdtemp(pattern.data());
+        ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        ::setenv("LANG", "C", 1);
+        ::unsetenv("KORVANEL_PROGRAM_DIR");
+        ::unsetenv("KORVANEL_TRACE");
+    }
+    void TearDown() override {
+        server.reset();
+        DeviceDatabase::Instance().Close();
+        std::error_code ec;
+        if (!home.empty())
+            std::filesystem::remove_all(home, ec);
+    }
+
+    void Start(const std::string& plug) {
+        server = std::make_unique<test::VirtualServerProcess>(plug);
+        ASSERT_TRUE(server->Ready());
+        ::setenv("KORVANEL_HID", ("virtual:" + server->Socket()).c_str(), 1);
+    }
+
+    Result Ctl(const std::string& args) {
+        const std::string errFile = home + "/stderr.txt";
+        const std::string command = std::string(KORVANEL_BIN_DIR) + "/korvanelctl " + args + " 2>" + errFile;
+        Result r;
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p)
+            return r;
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            r.out.append(buf, n);
+        const int st = ::pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::ifstream err(errFile);
+        std::getline(err, r.err, '\0');
+        return r;
+    }
+
+    std::map<std::string, std::string> State(const std::string& type = "1") {
+        std::string out;
+        sim::SendControl(server->Socket(), {"state", type}, out);
+        return KeyValues(out);
+    }
+    bool Server(const std::vector<std::string>& args) { return server->Control(args); }
+
+    // The model database as the command line left it.
+    DeviceDatabase& Database(const std::string& attr = "k7w") {
+        DeviceDatabase& db = DeviceDatabase::Instance();
+        db.OpenForModel(UserDataFolder("Korvanel Mouse Center"), attr);
+        return db;
+    }
+
+    std::string home;
+    std::unique_ptr<test::VirtualServerProcess> server;
+};
+
+// Reads lines from a running korvanelctl watch.
+class Watch {
+public:
+    explicit Watch(const std::string& args) {
+        const std::string command =
+            std::string(KORVANEL_BIN_DIR) + "/korvanelctl watch " + args + " 2>/dev/null";
+        pipe_ = ::popen(command.c_str(), "r");
+    }
+    ~Watch() { Close(); }
+    // The next line starting with `prefix`, or "" at the end of the output.
+    std::string Next(const std::string& prefix) {
+        char line[512];
+        while (pipe_ && std::fgets(line, sizeof line, pipe_)) {
+            std::string s(line);
+            if (!s.empty() && s.back() == '\n')
+                s.pop_back();
+            if (s.rfind(prefix, 0) == 0)
+                return s;
+        }
+        return "";
+    }
+    int Close() {
+        if (!pipe_)
+            return -1;
+        const int st = ::pclose(pipe_);
+        pipe_ = nullptr;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+private:
+    FILE* pipe_ = nullptr;
+};
+
+TEST_F(DeviceCommands, ReadShowsWhatAFreshMouseHolds) {
+    Start("wired:1");
+    const Result r = Ctl("read");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto v = KeyValues(r.out);
+    EXPECT_EQ(v.at("sensor"), "0x11");
+    EXPECT_EQ(v.at("dpi_min"), "50");
+    EXPECT_EQ(v.at("dpi_max"), "24000");
+    EXPECT_EQ(v.at("rate_options"), "7");
+    EXPECT_EQ(v.at("connected"), "1");
+    EXPECT_EQ(v.at("battery"), "80");
+    const auto fw = State();
+    EXPECT_EQ(v.at("report_rate"), fw.at("report_rate"));
+    EXPECT_EQ(v.at("dpi_count"), fw.at("dpi_count"));
+    EXPECT_EQ(v.at("dpi_index"), fw.at("dpi_index"));
+    EXPECT_EQ(v.at("dpi_group5_value"), "12000"); // register 220 on sensor 0x11
+    EXPECT_EQ(v.at("sleep_light"), fw.at("sleep_light"));
+    EXPECT_EQ(v.at("dpi_group1_rgb"), fw.at("dpi_colour1"));
+    // The device state comes first, then the keys in table order.
+    EXPECT_EQ(r.out.rfind("# sensor=0x11\n", 0), 0u);
+    EXPECT_LT(r.out.find("sleep_light="), r.out.find("dpi_group0_value="));
+
+    EXPECT_EQ(Ctl("read 3").status, 3); // the K3 is not connected
+    EXPECT_EQ(Ctl("read 9").status, 2);
+    EXPECT_EQ(Ctl("read 1 2").status, 2);
+}
+
+TEST_F(DeviceCommands, SetStoresLikeThePagesAndWritesTheMouse) {
+    Start("wired:1");
+    const Result r = Ctl("set report_rate 16 dpi_group2_value 10075 sensor_flag 8 sleep_light 30 "
+                         "button_respondtime 2 dpi_group0_rgb 2139135");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto fw = State();
+    EXPECT_EQ(fw.at("report_rate"), "16");
+    EXPECT_EQ(fw.at("dpi_stage2_x"), "200"); // 10075 snapped to 10050
+    EXPECT_EQ(fw.at("dpi_stage2_y"), "200");
+    EXPECT_EQ(fw.at("sensor_option1"), "1");
+    EXPECT_EQ(fw.at("sensor_option2"), "0");
+    EXPECT_EQ(fw.at("sleep_light"), "30");
+    EXPECT_EQ(fw.at("button_respondtime"), "4");
+    EXPECT_EQ(fw.at("dpi_colour0"), "2139135");
+    EXPECT_EQ(Ctl("get report_rate_wireless").out, "16\n");
+    EXPECT_EQ(Ctl("get dpi_group2_value").out, "10050\n");
+
+    for (const char* bad : {"set", "set report_rate", "set report_rate 3", "set report_rate x",
+                            "set dpi_flag 3", "set sleep_light 7", "set dpi_count 7", "get", "get nothing"}) {
+        const Result b = Ctl(bad);
+        EXPECT_EQ(b.status, 2) << bad;
+        EXPECT_NE(b.err.find("korvanelctl"), std::string::npos) << bad;
+    }
+}
+
+TEST_F(DeviceCommands, ApplyRewritesEverySettingAndTheKeyTable) {
+    Start("wired:1");
+    ASSERT_EQ(Ctl("read").status, 0);
+    {
+        DeviceDatabase& db = Database();
+        const int profile = db.SelectActiveProfile();
+        db.UpdateConfigValue(profile, "report_rate", "8");
+        db.UpdateConfigValue(profile, "dpi_group0_value", "400");
+        db.UpdateConfigValue(profile, "dpi_group3_rgb", "123456");
+        db.UpdateConfigValue(profile, "liftoff_height", "2");
+        db.UpdateConfigValue(profile, "move_closelight", "0");
+        KeyMacroRecord key;
+        key.profile = profile;
+        key.key_code = 1;
+        key.macro_type = static_cast<int>(KeyFunctionType::Disabled);
+        key.macro_value = 1;
+        ASSERT_GT(db.SaveKeyMacroRecord(key), 0);
+        LightRecord light;
+        ASSERT_TRUE(db.SelectLightRow(profile, db.SelectActiveLightMode(profile), light));
+        light.brightness = 1;
+        db.UpdateLightRow(light.mode, light);
+        db.Close();
+    }
+    const Result r = Ctl("apply");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto fw = State();
+    EXPECT_EQ(fw.at("report_rate"), "8");
+    EXPECT_EQ(fw.at("dpi_stage0_x"), "8");
+    EXPECT_EQ(fw.at("dpi_colour3"), "123456");
+    EXPECT_EQ(fw.at("liftoff_height"), "2");
+    EXPECT_EQ(fw.at("move_closelight"), "0");
+    EXPECT_EQ(fw.at("light_brightness"), "1");
+    EXPECT_EQ(fw.at("key_table").substr(0, 12), "100100600000");
+}
+
+TEST_F(DeviceCommands, WatchSeesTheDpiButton) {
+    Start("wired:1");
+    Watch watch("4");
+    ASSERT_NE(watch.Next("# watching"), "");
+    ASSERT_TRUE(Server({"dpi-button", "1"}));
+    EXPECT_EQ(watch.Next("dpi "), "dpi type=1 count=6 index=2 dpi=2400");
+    EXPECT_EQ(Ctl("get dpi_index").out, "2\n");
+}
+
+TEST_F(DeviceCommands, LinkOffAndOnRunsTheReconnectionRead) {
+    Start("receiver:1");
+    Watch watch("4");
+    ASSERT_NE(watch.Next("# watching"), "");
+    ASSERT_TRUE(Server({"link", "off", "1"}));
+    EXPECT_EQ(watch.Next("connection "), "connection type=1 connected=0 battery=80 charging=0 read=0");
+    ASSERT_TRUE(Server({"battery", "40", "charging", "1"}));
+    ASSERT_TRUE(Server({"link", "on", "1"}));
+    EXPECT_EQ(watch.Next("connection "), "connection type=1 connected=1 battery=40 charging=1 read=1");
+}
+
+TEST_F(DeviceCommands, ResetRestoresTheFirmwareAndTheFourProfiles) {
+    Start("wired:1");
+    ASSERT_EQ(Ctl("set report_rate 64 sleep_light 180").status, 0);
+    ASSERT_EQ(State().at("report_rate"), "64");
+    EXPECT_EQ(Ctl("reset").status, 2);
+    EXPECT_EQ(State().at("report_rate"), "64"); // not without --yes
+    const Result r = Ctl("reset --yes");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto fw = State();
+    EXPECT_EQ(fw.at("report_rate"), "1");
+    EXPECT_EQ(fw.at("sleep_light"), "1");
+    EXPECT_EQ(fw.at("light_mode"), "4");
+    DeviceDatabase& db = Database();
+    for (int p = 1; p <= 4; ++p) {
+        std::string v;
+        ASSERT_TRUE(db.SelectConfigValue(p, "sleep_light", v));
+        EXPECT_EQ(v, "6") << p; // the model description's default
+        ASSERT_TRUE(db.SelectConfigValue(p, "report_rate", v));
+        EXPECT_EQ(v, "1") << p;
+        ASSERT_TRUE(db.SelectConfigValue(p, "dpi_group5_value", v));
+        EXPECT_EQ(v, "12000") << p;
+    }
+    EXPECT_EQ(db.SelectActiveLightMode(1), 4);
+}
+
+TEST_F(DeviceCommands, SilentMouseBehindItsReceiver) {
+    Start("receiver:1");
+    ASSERT_TRUE(Server({"link", "off", "1"}));
+    const Result r = Ctl("read");
+    EXPECT_EQ(r.status, 1);
+    const auto v = KeyValues(r.out);
+    EXPECT_EQ(v.at("connected"), "0");
+    EXPECT_EQ(v.at("receiver"), "connected");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Ctl("set report_rate 2").status, 1);
+    EXPECT_EQ(Ctl("get report_rate").out, "2\n"); // stored all the same
+}
+
+TEST_F(DeviceCommands, NoDevice) {
+    Start("");
+    for (const char* command : {"read", "set report_rate 2", "apply", "reset --yes", "watch 1"}) {
+        const Result r = Ctl(command);
+        EXPECT_EQ(r.status, 3) << command;
+        EXPECT_NE(r.err.find("no supported device"), std::string::npos) << command;
+    }
+}
+
+} // namespace
+} // namespace korvanel
