@@ -11,52 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeWindow.h"
+#include "FakeMouseWindow.h"
 #include "link/MouseConnection.h"
 #include "sim/VirtualBus.h"
 #include "store/DeviceDatabase.h"
 
 namespace korvanel::test {
-
-class FakeMouseWindow final : public FakeWindowT<MouseWindowPort> {
-public:
-    int profile = 1;
-    MouseModelFacts facts;
-
-    int CurrentProfile() override { return profile; }
-    void SetCurrentProfile(int p) override {
-        profile = p;
-        Log("profile " + std::to_string(p));
-    }
-    MouseModelFacts ModelFacts() override { return facts; }
-    void RefreshProfileList() override { Log("refresh profiles"); }
-    void RefreshKeyList() override { Log("refresh keys"); }
-    void RefreshMacroPage() override { Log("refresh macros"); }
-    void RefreshPerformancePage() override { Log("refresh performance"); }
-    void RefreshLightingPage() override { Log("refresh lighting"); }
-    void RefreshVersionLabels() override { Log("refresh versions"); }
-    void RefreshDpiValues() override { Log("refresh dpi"); }
-    void RefreshReportRatePage() override { Log("refresh rate"); }
-    void SetBatteryInfo(int level, int charging) override {
-        Log("battery " + std::to_string(level) + " " + std::to_string(charging));
-    }
-    void SetDeviceBattery(int type, int charging, int level) override {
-        Log("entry battery " + std::to_string(type) + " " + std::to_string(charging) + " " +
-            std::to_string(level));
-    }
-    void SetDpiRange(const SensorDpiRange& r) override { Log("dpi range " + r.minText + " " + r.maxText); }
-    void ShowReceiverVersion(const std::string& v) override { Log("receiver version " + v); }
-    void ShowDpiCount(int count) override { Log("dpi count " + std::to_string(count)); }
-    void ShowDpiStage(int index, int dpi, int position) override {
-        Log("dpi stage " + std::to_string(index) + " " + std::to_string(dpi) + " at " +
-            std::to_string(position));
-    }
-    void ShowDpiIndicator(int dpi) override { Log("indicator " + std::to_string(dpi)); }
-    void SetWindowTitle(int text) override { Log("title " + std::to_string(text)); }
-    void SelectPageTab(int index) override { Log("tab " + std::to_string(index)); }
-    void ShowDevicePages(bool shown) override { Log(shown ? "pages shown" : "pages hidden"); }
-    void ShowDeviceList(bool list) override { Log(list ? "device list" : "no-device panel"); }
-};
 
 class FlowTest : public ::testing::Test {
 protected:
