@@ -55,6 +55,21 @@ public:
     }
 
     QString Path(const QString& name) const { return dir_.path() + "/" + name; }
+
+    // Serves virtual mice (LIST as korvanel-virtual's --plug takes it) to
+    // the copies started from now on, and traces their HID reports.
+    bool ServeVirtualMice(const QString& list) {
+        const QString socket = Path("run/mice.sock");
+        QProcess* server = new QProcess;
+        started_.push_back(server);
+        server->start(QStringLiteral(KORVANEL_BIN_DIR "/korvanel-virtual"),
+                      {"--socket", socket, "--plug", list});
+        if (!server->waitForStarted(5000))
+            return false;
+        env_.insert("KORVANEL_HID", "virtual:" + socket);
+        env_.insert("KORVANEL_TRACE", Path("trace.txt"));
+        return uitest::WaitFor([&] { return QFile::exists(socket); }, 5000);
+    }
     std::string SocketPath() const {
         return Path("run").toStdString() + "/" + "Korvanel Mouse Center.socket";
     }
@@ -145,6 +160,32 @@ TEST_F(ProgramTest, SendPostsOnlyWhatOutsidersMayAndExitEndsTheCopy) {
     EXPECT_EQ(first->exitCode(), 0);
     // The lock went with it.
     EXPECT_EQ(session_.Run({"--send", "2022"}), 2);
+}
+
+TEST_F(ProgramTest, ExitRequestEndsTheCopyWhileItTalksToAMouse) {
+    ASSERT_TRUE(session_.ServeVirtualMice("wired,receiver"));
+    QProcess* first = session_.Start({});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(session_.WaitListening());
+    // The worker has found the mouse once a discovery pass shows in the trace.
+    QFile trace(session_.Path("trace.txt"));
+    ASSERT_TRUE(uitest::WaitFor(
+        [&] {
+            if (!trace.open(QIODevice::ReadOnly))
+                return false;
+            const bool found = trace.readAll().contains("DeviceType: 1");
+            trace.close();
+            return found;
+        },
+        10000));
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(session_.Run({"--send", "1691", "0", "610"}), 0);
+    ASSERT_TRUE(first->waitForFinished(8000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_LT(t.elapsed(), 3000) << "the worker held the exit up";
 }
 
 TEST_F(ProgramTest, TrayMenuCommandEndsTheCopy) {
