@@ -58,9 +58,15 @@ private:
 
 MControl::~MControl() {
     *m_alive = false;
-    if (m_window)
-        m_window->RemoveMTimer(this);
+    if (MWindow* w = m_window.load())
+        w->RemoveMTimer(this);
     delete m_widget;
+}
+
+void MControl::DetachFromWindow() {
+    m_window = nullptr;
+    if (m_widget)
+        m_widget->hide();
 }
 
 void MControl::Attach(MWindow* window, MControl* parent, int id, const std::string& className,
@@ -129,7 +135,8 @@ void MControl::SyncWidget() {
 }
 
 LRESULT MControl::Notify(int code, WPARAM param, LPARAM extra) {
-    return m_window ? m_window->NotifyControl(m_id, code, param, extra) : 0;
+    MWindow* w = m_window.load();
+    return w ? w->NotifyControl(m_id, code, param, extra) : 0;
 }
 
 void MControl::Invalidate() {
@@ -287,9 +294,10 @@ void MControl::SetCheck(bool checked) {
 
 void MControl::UncheckGroupSiblings() {
     std::string group = GetGroup();
-    if (group.empty() || !m_window)
+    MWindow* window = m_window.load();
+    if (group.empty() || !window)
         return;
-    for (MControl* other : m_window->GetControls()) {
+    for (MControl* other : window->GetControls()) {
         if (other != this && other->GetGroup() == group && other->GetCheck()) {
             {
                 std::lock_guard lock(other->m_mutex);

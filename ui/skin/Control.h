@@ -43,7 +43,8 @@ public:
 
     int GetID() const { return m_id; }
     const std::string& GetClassName() const { return m_className; }
-    MWindow* GetWindow() const { return m_window; }
+    // The window, or nullptr once the window is destroyed.
+    MWindow* GetWindow() const { return m_window.load(); }
     MControl* GetParent() const { return m_parent; }
 
     void SetRect(const MRect& rect);
@@ -109,6 +110,9 @@ public:
     virtual void FocusOut() {}
     virtual void Paint(QPainter& painter, const QRect& rect);
 
+    // Called by the window when it is destroyed: the control stays until
+    // the event loop gets back, hidden and cut off from the window.
+    void DetachFromWindow();
     // Called once by the window after construction (GUI thread).
     void Attach(MWindow* window, MControl* parent, int id, const std::string& className, const MRect& rect,
                 const std::string& title);
@@ -185,7 +189,7 @@ private:
     void SyncNow();
     void UncheckGroupSiblings();
 
-    MWindow* m_window = nullptr;
+    std::atomic<MWindow*> m_window{nullptr};
     MControl* m_parent = nullptr;
     int m_id = 0;
     std::string m_className = kClassName;

@@ -412,17 +412,31 @@ void MWindow::DestroyWindow() {
         m_focus = nullptr;
         m_visible = false;
     }
-    // Children before the window widget: their widgets are its children.
-    while (!controls.empty())
-        controls.pop_back();
-    if (m_widget) {
-        if (auto* ww = dynamic_cast<WindowWidget*>(m_widget))
+    // The controls and the widgets go on the next turn of the event loop:
+    // this may run inside a handler of one of them (a click that closes its
+    // window) whose code is still on the stack.
+    for (auto& control : controls)
+        control->DetachFromWindow();
+    QWidget* w = m_widget;
+    m_widget = nullptr;
+    if (w) {
+        if (auto* ww = dynamic_cast<WindowWidget*>(w))
             ww->Detach();
-        QWidget* w = m_widget;
-        m_widget = nullptr;
         w->hide();
-        delete w;
     }
+    struct Doomed {
+        std::vector<std::unique_ptr<MControl>> controls;
+        QWidget* widget;
+    };
+    // Children before the window widget: their widgets are its children.
+    auto doomed = std::make_shared<Doomed>(Doomed{std::move(controls), w});
+    auto bury = [doomed] {
+        doomed->controls.clear();
+        delete doomed->widget;
+        doomed->widget = nullptr;
+    };
+    if (!Manager::Post(bury))
+        bury();
     PostNcDestroy();
 }
 

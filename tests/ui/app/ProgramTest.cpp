@@ -92,7 +92,21 @@ public:
 
     // Waits until the first copy listens.
     bool WaitListening(int ms = 8000) {
-        return uitest::WaitFor([&] { return QFile::exists(QString::fromStdString(SocketPath())); }, ms);
+        return uitest::WaitFor([&] { return Listening(); }, ms);
+    }
+    bool Listening() const { return QFile::exists(QString::fromStdString(SocketPath())); }
+
+    // Stores an application value where the copies of this session read it.
+    void StoreSetting(std::string_view name, std::string_view text) {
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
+        SettingsStore settings;
+        settings.ReadInt(name); // creates the key on the first use
+        settings.WriteText(name, text);
+        if (saved.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", saved);
     }
 
 private:
@@ -139,6 +153,32 @@ TEST_F(ProgramTest, SecondCopyBringsTheHiddenFirstForwardAndEndsWithZero) {
     EXPECT_EQ(session_.Run({}), 0);
     EXPECT_TRUE(WaitPainted(first, 8000)) << "the first copy was not shown";
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, StartArgumentsDecideWhetherTheWindowShows) {
+    struct Case {
+        QStringList args;
+        const char* autorunMinimize; // stored before the start; nullptr: nothing stored
+        bool hidden;
+    };
+    const Case cases[] = {
+        {{}, nullptr, false},       {{"-hide"}, nullptr, true},  {{"--no", "x-hidey"}, nullptr, true},
+        {{"-autorun"}, "1", true},                               // a login start with start-minimised on
+        {{"-autorun"}, "0", false}, {{"-HIDE"}, nullptr, false}, // the search is case-sensitive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() +
+                     " autorun_minimize=" + (c.autorunMinimize ? c.autorunMinimize : "-"));
+        if (c.autorunMinimize)
+            session_.StoreSetting(kValueAutorunMinimize, c.autorunMinimize);
+        QProcess* copy = session_.Start(c.args);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(session_.WaitListening());
+        EXPECT_EQ(WaitPainted(copy, c.hidden ? 1000 : 8000), !c.hidden);
+        EXPECT_EQ(session_.Run({"--send", "1691", "0", "610"}), 0);
+        ASSERT_TRUE(copy->waitForFinished(8000));
+        ASSERT_TRUE(uitest::WaitFor([&] { return !session_.Listening(); }));
+    }
 }
 
 TEST_F(ProgramTest, SendPostsOnlyWhatOutsidersMayAndExitEndsTheCopy) {

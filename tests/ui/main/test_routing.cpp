@@ -254,6 +254,8 @@ TEST_F(MainWindowTest, LanguageBoxRefreshesEveryText) {
     EXPECT_EQ(box->GetItemData(0), 2052);
     EXPECT_EQ(box->GetItemData(box->GetCurSel()), 1033);
     const std::string englishTitle = Ctl(35)->GetTitle();
+    EXPECT_EQ(Ctl(45)->GetTitle(), GetText(61));
+    win_->SetProfileButtonText("Gaming");
 
     box->SetCurSel(box->FindItemData(1031));
     win_->OnMessage(279, NOTIFY_CLICK, 0, 0);
@@ -264,6 +266,7 @@ TEST_F(MainWindowTest, LanguageBoxRefreshesEveryText) {
     EXPECT_EQ(Frame().Tabs()->GetItemText(1), GetTextFor(1031, 72));
     EXPECT_EQ(Ctl(36)->GetTitle(), GetTextFor(1031, 17) + ": v1.0.0");
     EXPECT_EQ(Ctl(38)->GetToolTip(), GetTextFor(1031, 5));
+    EXPECT_EQ(Ctl(45)->GetTitle(), "Gaming"); // a shown profile name is kept
 
     // Message 2022 re-applies the texts of the current language.
     SetCurrentLanguage(1033);

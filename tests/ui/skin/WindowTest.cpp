@@ -2,6 +2,8 @@
 // message facility, timers on a virtual clock, finding windows.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <thread>
@@ -173,3 +175,32 @@ TEST_F(WindowTest, CenterWindowPlacesTheWindowInTheMiddleOfTheWorkArea) {
 }
 
 } // namespace
+
+namespace {
+
+// A dialog that closes itself from the click handler of its own button.
+class SelfClosingDlg : public RecordingDlg {
+public:
+    LRESULT OnMessage(int id, int code, WPARAM param, LPARAM extra) override {
+        RecordingDlg::OnMessage(id, code, param, extra);
+        if (code == NOTIFY_CLICK)
+            DestroyWindow();
+        return 1;
+    }
+};
+
+TEST_F(WindowTest, AClickHandlerMayDestroyTheWindowOfTheButtonBeingClicked) {
+    SelfClosingDlg dlg;
+    ASSERT_TRUE(dlg.Open(200, 100));
+    auto* close = dlg.Create<MButton>(38, {10, 10, 100, 40}, "close");
+    QPointer<QWidget> face = close->GetWidget();
+    HWND h = dlg.GetSafeHwnd();
+    QTest::mouseClick(face, Qt::LeftButton);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(dlg.GetControl(38), nullptr);
+    // The button and its widget go once the event loop is back.
+    ASSERT_TRUE(uitest::WaitFor([&] { return face.isNull(); }));
+    EXPECT_EQ(dlg.notes.size(), 1u);
+}
+
+}  // namespace
