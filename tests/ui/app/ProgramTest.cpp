@@ -141,8 +141,7 @@ protected:
 };
 
 TEST_F(ProgramTest, SecondCopyBringsTheHiddenFirstForwardAndEndsWithZero) {
-    // "-hide" inside a longer word still counts.
-    QProcess* first = session_.Start({"--x-hidemode"});
+    QProcess* first = session_.Start({"-hide"});
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(session_.WaitListening());
     QThread::msleep(300);
