@@ -154,6 +154,21 @@ TEST_F(ProgramTest, SecondCopyBringsTheHiddenFirstForwardAndEndsWithZero) {
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
+TEST_F(ProgramTest, TwoCopiesStartedTogetherLeaveOneShownCopy) {
+    // The second may find the lock taken before the first listens.
+    QProcess* a = session_.Start({"-hide"});
+    QProcess* b = session_.Start({});
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(uitest::WaitFor(
+        [&] { return a->state() == QProcess::NotRunning || b->state() == QProcess::NotRunning; }, 8000));
+    QProcess* ended = a->state() == QProcess::NotRunning ? a : b;
+    QProcess* running = ended == a ? b : a;
+    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended->exitCode(), 0);
+    EXPECT_EQ(running->state(), QProcess::Running);
+    EXPECT_TRUE(WaitPainted(running, 8000)) << "the copy left running is not shown";
+}
+
 TEST_F(ProgramTest, StartArgumentsDecideWhetherTheWindowShows) {
     struct Case {
         QStringList args;
