@@ -57,12 +57,12 @@ void PrintUsage(FILE* to) {
                to);
 }
 
-std::string JoinArguments(int argc, char** argv) {
+std::string JoinArguments(const std::vector<std::string>& args) {
     std::string line;
-    for (int i = 1; i < argc; ++i) {
+    for (size_t i = 1; i < args.size(); ++i) {
         if (i > 1)
             line += ' ';
-        line += argv[i];
+        line += args[i];
     }
     return line;
 }
@@ -151,7 +151,7 @@ private:
 // Qt fixes its scaling when the application object is created, so the
 // scale decision, which needs the screen, may call for one restart with
 // scaling off. Returns only when no restart happened.
-void RestartUnscaledIfNeeded(char** argv) {
+void RestartUnscaledIfNeeded(const std::vector<std::string>& args) {
     if (UnscaledRestartDone())
         return;
     // A scale the user set for Qt by hand is the user's decision.
@@ -168,7 +168,11 @@ void RestartUnscaledIfNeeded(char** argv) {
         return;
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv(kUnscaledRestartVariable, "1", 1);
-    ::execv(self.c_str(), argv);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(self.c_str(), argv.data());
     // The restart failed: go on scaled.
     unsetenv("QT_ENABLE_HIGHDPI_SCALING");
     unsetenv(kUnscaledRestartVariable);
@@ -196,8 +200,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The application object takes its own options out of argv; a restart
+    // must pass them on, and "-hide" is looked for in the whole line.
+    const std::vector<std::string> args(argv, argv + argc);
     QApplication app(argc, argv);
-    RestartUnscaledIfNeeded(argv);
+    RestartUnscaledIfNeeded(args);
     // Programs this one starts (links, the installer) get the desktop's own
     // scaling back.
     if (UnscaledRestartDone()) {
@@ -209,7 +216,7 @@ int main(int argc, char** argv) {
 
     ChooseStartupLanguage(OfferedLanguages(), AppSettings(), UserInterfaceLanguage());
     CreateFolders(DatabaseFolder(ProductCaption()));
-    const bool hidden = StartsHidden(JoinArguments(argc, argv), AppSettings());
+    const bool hidden = StartsHidden(JoinArguments(args), AppSettings());
 
     DeviceMainDlg window;
     instance.Listen([&window] { window.BringForward(); },
