@@ -176,8 +176,8 @@ void DeviceMainDlg::UISize(const MRect& client) {
 }
 
 void DeviceMainDlg::RequestRelayout() {
-    if (!relayoutPending_.exchange(true))
-        PostWindowMessage(kMsgRelayout, 0, 0);
+    if (!relayoutPending_.exchange(true) && !PostWindowMessage(kMsgRelayout, 0, 0))
+        relayoutPending_.store(false); // no window yet: its creation lays out anyway
 }
 
 int DeviceMainDlg::OnInitDialog() {
@@ -620,7 +620,16 @@ void DeviceMainDlg::SetKeyListRect(const ModelRect& rect) {
 // ----------------------------------------------------- ProfileButtonView
 
 void DeviceMainDlg::SetProfileButtonText(const std::string& text) {
+    {
+        std::lock_guard lock(profileMutex_);
+        profileText_ = text;
+    }
     GetControl(45)->SetTitle(text);
+}
+
+std::string DeviceMainDlg::ProfileButtonText() {
+    std::lock_guard lock(profileMutex_);
+    return profileText_;
 }
 
 } // namespace korvanel

@@ -222,6 +222,8 @@ public:
 
     // ---- ProfileButtonView (any thread)
     void SetProfileButtonText(const std::string& text) override;
+    // The profile name last shown; empty until the profiles feature shows one.
+    std::string ProfileButtonText();
 
 private:
     friend class FramePage;
@@ -258,6 +260,8 @@ private:
     bool exitRequested_ = false;
     bool closed_ = false;
     std::function<void()> forgetReads_;
+    std::mutex profileMutex_;
+    std::string profileText_;
 
     std::mutex changesMutex_; // device changes waiting for the GUI thread
     std::deque<DeviceChange> changes_;

@@ -179,7 +179,11 @@ void FramePage::Build() {
     auto* profile = static_cast<CIconButton*>(add("CIconButton", 45));
     profile->SetSkin("img_button.png", 4);
     profile->SetIcon("icon\\icon_arrow_up.png");
-    Text(profile, 61);
+    // A shown profile name stays; the profiles feature re-words it itself.
+    Composed([this, profile] {
+        const std::string name = win_.ProfileButtonText();
+        profile->SetTitle(name.empty() ? GetText(61) : name);
+    });
     MControl* reset = add("MButton", 46);
     reset->SetSkin("img_button.png", 4);
     Text(reset, 558);
