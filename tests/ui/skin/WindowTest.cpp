@@ -203,4 +203,4 @@ TEST_F(WindowTest, AClickHandlerMayDestroyTheWindowOfTheButtonBeingClicked) {
     EXPECT_EQ(dlg.notes.size(), 1u);
 }
 
-}  // namespace
+} // namespace
