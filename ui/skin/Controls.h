@@ -787,9 +787,10 @@ public:
         UINT command = 0; // 0 = separator
         std::string text;
     };
-    // Opens the menu at a screen point, not blocking. GUI thread.
+    // Opens the menu with its top-left corner at a screen point (its
+    // bottom-left corner with `above`), not blocking. GUI thread.
     static MenuWnd* Popup(HWND owner, UINT message, const std::vector<Item>& items, MPoint screenPos,
-                          int width = 150);
+                          int width = 150, bool above = false);
     // GUI thread: trigger an entry as if clicked (tests, keyboard).
     void Choose(UINT command);
     std::vector<Item> GetItems() const { return m_items; }

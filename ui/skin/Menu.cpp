@@ -41,8 +41,8 @@ QWidget* MenuWnd::MakeWidget(QWidget* owner, std::uint32_t) {
     return menu;
 }
 
-MenuWnd* MenuWnd::Popup(HWND owner, UINT message, const std::vector<Item>& items, MPoint screenPos,
-                        int width) {
+MenuWnd* MenuWnd::Popup(HWND owner, UINT message, const std::vector<Item>& items, MPoint screenPos, int width,
+                        bool above) {
     if (!Manager::IsGuiThread())
         return nullptr;
     auto* menu = new MenuWnd;
@@ -57,8 +57,12 @@ MenuWnd* MenuWnd::Popup(HWND owner, UINT message, const std::vector<Item>& items
         delete menu;
         return nullptr;
     }
-    if (auto* q = static_cast<QMenu*>(menu->GetWidget()))
-        q->popup(QPoint(screenPos.x, screenPos.y));
+    if (auto* q = static_cast<QMenu*>(menu->GetWidget())) {
+        QPoint at(screenPos.x, screenPos.y);
+        if (above)
+            at.ry() -= q->sizeHint().height();
+        q->popup(at);
+    }
     return menu;
 }
 

@@ -313,6 +313,9 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
+        // Losing the activation (a click elsewhere) closes some pop-ups.
+        if (e->type() == QEvent::ActivationChange && m_owner)
+            m_owner->OnNcActivate(isActiveWindow());
         if (e->type() == QEvent::WindowStateChange && m_owner) {
             std::lock_guard lock(m_owner->m_mutex);
             m_owner->m_maximized = isMaximized();

@@ -204,3 +204,30 @@ TEST_F(WindowTest, AClickHandlerMayDestroyTheWindowOfTheButtonBeingClicked) {
 }
 
 } // namespace
+
+namespace {
+
+class ActivationDlg : public RecordingDlg {
+public:
+    std::vector<bool> activations;
+    bool OnNcActivate(bool active) override {
+        activations.push_back(active);
+        return true;
+    }
+};
+
+TEST_F(WindowTest, AWindowLearnsWhenItLosesTheActivation) {
+    ActivationDlg chooser;
+    RecordingDlg other;
+    ASSERT_TRUE(chooser.Open(200, 200));
+    ASSERT_TRUE(other.Open(200, 200));
+    chooser.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser.GetWidget()));
+    other.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.GetWidget()));
+    ASSERT_TRUE(uitest::WaitFor([&] { return !chooser.activations.empty() && !chooser.activations.back(); }));
+    EXPECT_TRUE(std::find(chooser.activations.begin(), chooser.activations.end(), true) !=
+                chooser.activations.end());
+}
+
+} // namespace
