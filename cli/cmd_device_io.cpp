@@ -561,14 +561,10 @@ int RunWatch(const std::vector<std::string>& args) {
     sigaction(SIGTERM, &action, nullptr);
 
     Session s(env, true);
-    const int found = Discover("watch", s, env);
-    if (found == kExitNoDevice)
-        return found;
-    std::printf("# watching model %d%s\n", env.type, found == kExitOk ? "" : " (the mouse did not answer)");
-    std::fflush(stdout);
+    // Set before the worker starts: it calls the observer from its thread.
     MouseConnection& c = s.Connection();
-    const int profile = s.Window().CurrentProfile();
-    c.SetReportObserver([&c, profile](std::span<const uint8_t> r, int type) {
+    c.SetReportObserver([&c, &s](std::span<const uint8_t> r, int type) {
+        const int profile = s.Window().CurrentProfile();
         if (r[0] == 0xC2) {
             const MouseState m = c.State();
             std::printf("dpi type=%d count=%d index=%d dpi=%s\n", type, m.dpiCount, m.dpiIndex,
@@ -582,6 +578,11 @@ int RunWatch(const std::vector<std::string>& args) {
         }
         std::fflush(stdout);
     });
+    const int found = Discover("watch", s, env);
+    if (found == kExitNoDevice)
+        return found;
+    std::printf("# watching model %d%s\n", env.type, found == kExitOk ? "" : " (the mouse did not answer)");
+    std::fflush(stdout);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds.value_or(0));
     while (!gInterrupted.load() && (!seconds || std::chrono::steady_clock::now() < end))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

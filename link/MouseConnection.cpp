@@ -433,7 +433,7 @@ bool MouseConnection::SendMacro(int slot, int macroId) {
     if (count > kMaxPagedMacroEvents) {
         // The page byte counts fifteen pages at most; more would wrap and
         // the mouse would assemble garbage.
-        TraceLine(kTraceLevel, "0x08: 宏 %d 有 %d 个事件, 只发送前 %d 个", macroId, count,
+        TraceLine(kTraceLevel, "0x08: macro %d has %d events; only the first %d are sent", macroId, count,
                   kMaxPagedMacroEvents);
     }
     bool all = true;
