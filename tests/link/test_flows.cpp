@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FlowFixture.h"
+#include "WaitUntil.h"
 #include "link/KeyDownload.h"
 
 namespace korvanel {
@@ -342,6 +343,40 @@ TEST_F(FlowTest, LinkOffAndOnRunsTheReconnectionRead) {
     EXPECT_EQ(codes.back(), 0x10);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x13), 0);
     EXPECT_NE(devices.ActiveDevice(), nullptr);
+}
+
+} // namespace
+} // namespace korvanel
+
+namespace korvanel {
+namespace {
+
+// The flows on the worker thread, wired as the window wires them: the
+// start-up read, a DPI press handled by the idle poll, and a queued
+// setting that does not wait for the poll to run out.
+TEST_F(FlowTest, ThroughTheWorker) {
+    ASSERT_TRUE(bus.Plug(1, sim::Connection::Wired));
+    DeviceWorker worker(
+        queue, connection, [&] { return connection.DevicePresent(); }, clock);
+    devices.SetInterruptCheck([&] { return worker.StopRequested(); });
+    connection.SetIdleYield([&] { return worker.TaskWaiting(); });
+    queue.Push(kTaskStartupDiscovery);
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(test::WaitUntil([&] { return worker.CompletedTasks() == 1; }));
+    EXPECT_EQ(connection.LastReadResult(), 1);
+
+    ASSERT_TRUE(bus.PressDpiButton(1));
+    ASSERT_TRUE(test::WaitUntil([&] { return window.Has("indicator 2400"); }));
+
+    Set("report_rate", 8);
+    queue.Push(kTaskSetReportRate);
+    ASSERT_TRUE(test::WaitUntil([&] { return worker.CompletedTasks() == 2; }));
+    EXPECT_EQ(Firmware().reportRate, 8);
+
+    worker.Stop();
+    devices.SetInterruptCheck({});
+    connection.SetIdleYield({});
+    EXPECT_TRUE(worker.HasExited());
 }
 
 } // namespace
