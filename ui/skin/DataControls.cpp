@@ -305,7 +305,11 @@ QRect MouseCtrl::LabelRect(int index) const {
     const Item& it = m_items[index];
     int w = int(110 * m_scale), h = int(26 * m_scale);
     int x = int(it.second.x * m_scale), y = int(it.second.y * m_scale);
-    return it.direction == 0 ? QRect(x - w, y - h / 2, w, h) : QRect(x, y - h / 2, w, h);
+    QRect label = it.direction == 0 ? QRect(x - w, y - h / 2, w, h) : QRect(x, y - h / 2, w, h);
+    // A label whose line ends near an edge is pushed inside instead of cut.
+    int maxX = std::max(0, m_rect.Width() - w), maxY = std::max(0, m_rect.Height() - h);
+    label.moveTo(std::clamp(label.left(), 0, maxX), std::clamp(label.top(), 0, maxY));
+    return label;
 }
 
 void MouseCtrl::MousePress(QMouseEvent* e) {

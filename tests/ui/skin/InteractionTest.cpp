@@ -255,4 +255,17 @@ TEST_F(InteractionTest, AMenuPostsTheChosenCommandToItsOwnerWithTheOwnersMessage
     EXPECT_EQ(dlg.messages.size(), 1u);
 }
 
+TEST_F(InteractionTest, MouseMarkersSelectOnTheirLabelsWhichStayInsideThePicture) {
+    auto* mouse = dlg.Create<MouseCtrl>(108, {0, 0, 500, 280});
+    mouse->AddItem("Left side", 3, 0, {140, 140}, {40, 90}, true); // label would start at -70
+    mouse->AddItem("Right", 1, 1, {300, 80}, {380, 40}, false);
+    EXPECT_EQ(mouse->LabelRect(0).left(), 0);
+    EXPECT_TRUE(QRect(0, 0, 500, 280).contains(mouse->LabelRect(1)));
+    Click(mouse, mouse->LabelRect(1).center());
+    EXPECT_EQ(mouse->GetSelectItem(), 1);
+    EXPECT_EQ(dlg.notes.back(), (Note{108, NOTIFY_CLICK, 1}));
+    Click(mouse, QPoint(250, 270)); // nowhere near a label
+    EXPECT_EQ(dlg.notes.size(), 1u);
+}
+
 } // namespace
