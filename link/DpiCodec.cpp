@@ -102,32 +102,23 @@ int ClampDpi(int sensor, int v) {
 }
 
 int SliderPosition(int sensor, int d) {
+    // The slider counts on the register grid, with two exceptions: sensor
+    // 0x11 between 12000 and 13000, and sensors without a row of their own.
     switch (sensor) {
     case 0x04:
-        return d <= 4000 ? d / 100 : (d - 4000) / 500 + 39;
     case 0x05:
-        return d <= 6400 ? d / 50 : (d - 6400) / 100 + 128;
     case 0x10:
     case 0x12:
-    case 0x35:
-        return d / 100;
-    case 0x11:
-        if (d <= 10000)
-            return d / 50;
-        if (d <= 12000)
-            return (d - 10000) / 100 + 200;
-        return (d - 13000) / 1000 + 221;
     case 0x19:
-        return d <= 16000 ? d / 100 : (d - 16000) / 1000 + 160;
     case 0x25:
-        return d <= 5000 ? d / 100 : (d - 5000) / 500 + 50;
     case 0x26:
-        return d <= 5000 ? d / 100 - 1 : (d - 5000) / 500 + 50;
+    case 0x35:
     case 0x80:
-        return d;
     case 0x95:
     case 0x96:
-        return d / 50 - 1;
+        return EncodeDpi(sensor, d);
+    case 0x11:
+        return d > 12000 && d < 13000 ? (d - 13000) / 1000 + 221 : EncodeDpi(sensor, d);
     default:
         return d / 50;
     }

@@ -8,51 +8,77 @@ namespace korvanel {
 
 namespace {
 
-void Set(KeyTable& t, std::size_t at, uint8_t b0, uint8_t b1, uint8_t b2) {
-    t[at] = b0;
-    t[at + 1] = b1;
-    t[at + 2] = b2;
+using Entry = std::array<uint8_t, 3>;
+
+void Set(KeyTable& t, std::size_t at, const Entry& e) {
+    std::copy(e.begin(), e.end(), t.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void Consumer(KeyTable& t, std::size_t at, uint16_t usage) {
-    Set(t, at, 0x80, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8));
+constexpr Entry Consumer(uint16_t usage) {
+    return {0x80, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8)};
 }
 
-uint16_t MediaUsage(int v) {
-    switch (v) {
-    case 1:
-        return 0x0183; // media player
-    case 2:
-        return 0x00CD; // play / pause
-    case 3:
-        return 0x00B7; // stop
-    case 4:
-        return 0x00B6; // previous track
-    case 5:
-        return 0x00B5; // next track
-    case 6:
-        return 0x00E9; // volume up
-    case 7:
-        return 0x00EA; // volume down
-    case 8:
-        return 0x00E2; // mute
-    default:
-        return 0;
-    }
+// The entry for value v (1-based) of a function's table, or the fallback.
+template <std::size_t N>
+Entry ByValue(const std::array<Entry, N>& table, int v, const Entry& fallback) {
+    return v >= 1 && static_cast<std::size_t>(v) <= N ? table[static_cast<std::size_t>(v) - 1] : fallback;
 }
+
+// Mouse functions: left, middle, right, left repeated, forward, back, and
+// the firmware's own wheel and tilt codes.
+constexpr std::array<Entry, 10> kMouse{{{0x10, 0x01, 0x00},
+                                        {0x10, 0x04, 0x00},
+                                        {0x10, 0x02, 0x00},
+                                        {0x30, 0x32, 0x03},
+                                        {0x10, 0x10, 0x00},
+                                        {0x10, 0x08, 0x00},
+                                        {0x20, 0x01, 0x00},
+                                        {0x20, 0xFF, 0x00},
+                                        {0x10, 0x00, 0xF5},
+                                        {0x10, 0x00, 0xF6}}};
+
+// Consumer-page usages: media player, play/pause, stop, previous, next,
+// volume up, volume down, mute.
+constexpr std::array<uint16_t, 8> kMedia{0x0183, 0x00CD, 0x00B7, 0x00B6, 0x00B5, 0x00E9, 0x00EA, 0x00E2};
+
+// DPI functions: up, down, cycle.
+constexpr std::array<Entry, 3> kDpi{{{0x40, 0x02, 0x00}, {0x40, 0x03, 0x00}, {0x40, 0x01, 0x00}}};
+
+// Shortcuts: brightness up and down, calculator, file browser, browser
+// home, mail (consumer page); Windows+D, Windows+Tab, Ctrl+C, Ctrl+V,
+// Ctrl+X (keyboard).
+constexpr std::array<Entry, 11> kShortcut{{Consumer(0x006F),
+                                           Consumer(0x0070),
+                                           Consumer(0x0192),
+                                           Consumer(0x0194),
+                                           Consumer(0x0223),
+                                           Consumer(0x018A),
+                                           {0x70, 0x08, 0x07},
+                                           {0x70, 0x08, 0x2B},
+                                           {0x70, 0x01, 0x06},
+                                           {0x70, 0x01, 0x19},
+                                           {0x70, 0x01, 0x1B}}};
 
 enum MacroPlay { kPlayOnce = 1, kPlayWhileHeld = 2, kPlayToggle = 3 };
+
+Entry MacroEntry(const MacroHeader& macro, int slot) {
+    const auto s = static_cast<uint8_t>(slot);
+    if (macro.play_type == kPlayOnce || macro.play_type == kPlayToggle)
+        return {0x90, static_cast<uint8_t>(s | 0x10), 0};
+    if (macro.play_type == kPlayWhileHeld)
+        return {0x90, static_cast<uint8_t>(s | 0x40), 0};
+    if (macro.play_times >= 1)
+        return {0x90, static_cast<uint8_t>(s | 0x20), static_cast<uint8_t>(macro.play_times)};
+    return {0x90, s, 0};
+}
 
 } // namespace
 
 KeyTable DefaultKeyTable() {
     KeyTable t{};
-    Set(t, 0, 0x10, 0x01, 0x00);
-    Set(t, 3, 0x10, 0x02, 0x00);
-    Set(t, 6, 0x10, 0x04, 0x00);
-    Set(t, 9, 0x10, 0x08, 0x00);
-    Set(t, 12, 0x10, 0x10, 0x00);
-    Set(t, 15, 0x40, 0x01, 0x00);
+    const std::array<Entry, 6> defaults{{kMouse[0], kMouse[2], kMouse[1], kMouse[5], kMouse[4], kDpi[2]}};
+    for (std::size_t slot = 0; slot < defaults.size(); ++slot)
+        Set(t, 3 * slot, defaults[slot]);
     return t;
 }
 
@@ -64,62 +90,22 @@ void ApplyKeyEntry(KeyTable& t, const KeyMacroRecord& row, const MacroLookup& ma
     const int v2 = row.macro_value2;
     switch (static_cast<KeyFunctionType>(row.macro_type)) {
     case KeyFunctionType::Mouse:
-        switch (v) {
-        case 1:
-            return Set(t, at, 0x10, 0x01, 0x00); // left
-        case 2:
-            return Set(t, at, 0x10, 0x04, 0x00); // middle
-        case 3:
-            return Set(t, at, 0x10, 0x02, 0x00); // right
-        case 4:
-            return Set(t, at, 0x30, 0x32, 0x03); // left click repeated
-        case 5:
-            return Set(t, at, 0x10, 0x10, 0x00); // forward
-        case 6:
-            return Set(t, at, 0x10, 0x08, 0x00); // back
-        case 7:
-            return Set(t, at, 0x20, 0x01, 0x00);
-        case 8:
-            return Set(t, at, 0x20, 0xFF, 0x00);
-        case 9:
-            return Set(t, at, 0x10, 0x00, 0xF5);
-        case 10:
-            return Set(t, at, 0x10, 0x00, 0xF6);
-        default:
-            return Set(t, at, 0x10, 0x00, 0x00);
-        }
+        return Set(t, at, ByValue(kMouse, v, {0x10, 0x00, 0x00}));
     case KeyFunctionType::Keyboard:
         // A modifier usage goes into the modifier byte, with the other
         // modifiers held, rather than into the usage byte.
         if (v >= 0xE0 && v <= 0xE7)
-            return Set(t, at, 0x70, static_cast<uint8_t>(v2 | ModifierBit(v)), 0x00);
-        return Set(t, at, 0x70, static_cast<uint8_t>(v2), static_cast<uint8_t>(v));
+            return Set(t, at, {0x70, static_cast<uint8_t>(v2 | ModifierBit(v)), 0x00});
+        return Set(t, at, {0x70, static_cast<uint8_t>(v2), static_cast<uint8_t>(v)});
     case KeyFunctionType::Media:
-        return Consumer(t, at, MediaUsage(v));
-    case KeyFunctionType::Macro: {
-        const std::optional<MacroHeader> macro = macros ? macros(v) : std::nullopt;
-        if (!macro)
-            return; // a deleted macro leaves the slot as it was
-        const auto slot = static_cast<uint8_t>(row.key_code);
-        if (macro->play_type == kPlayOnce || macro->play_type == kPlayToggle)
-            return Set(t, at, 0x90, slot | 0x10, 0);
-        if (macro->play_type == kPlayWhileHeld)
-            return Set(t, at, 0x90, slot | 0x40, 0);
-        if (macro->play_times >= 1)
-            return Set(t, at, 0x90, slot | 0x20, static_cast<uint8_t>(macro->play_times));
-        return Set(t, at, 0x90, slot, 0);
-    }
+        return Set(t, at, Consumer(v >= 1 && v <= static_cast<int>(kMedia.size()) ? kMedia[v - 1] : 0));
+    case KeyFunctionType::Macro:
+        // A deleted macro leaves the slot as it was.
+        if (const std::optional<MacroHeader> macro = macros ? macros(v) : std::nullopt)
+            Set(t, at, MacroEntry(*macro, row.key_code));
+        return;
     case KeyFunctionType::Dpi:
-        switch (v) {
-        case 1:
-            return Set(t, at, 0x40, 0x02, 0x00);
-        case 2:
-            return Set(t, at, 0x40, 0x03, 0x00);
-        case 3:
-            return Set(t, at, 0x40, 0x01, 0x00);
-        default:
-            return Set(t, at, 0x40, 0x00, 0x00);
-        }
+        return Set(t, at, ByValue(kDpi, v, {0x40, 0x00, 0x00}));
     case KeyFunctionType::Special:
         t[at] = 0x60;
         if (v == 1)
@@ -128,36 +114,11 @@ void ApplyKeyEntry(KeyTable& t, const KeyMacroRecord& row, const MacroLookup& ma
             t[at + 1] = 0x01;
         return;
     case KeyFunctionType::Repeat:
-        return Set(t, at, 0x30, static_cast<uint8_t>(v), static_cast<uint8_t>(v2));
+        return Set(t, at, {0x30, static_cast<uint8_t>(v), static_cast<uint8_t>(v2)});
     case KeyFunctionType::Shortcut:
-        switch (v) {
-        case 1:
-            return Consumer(t, at, 0x006F); // brightness up
-        case 2:
-            return Consumer(t, at, 0x0070); // brightness down
-        case 3:
-            return Consumer(t, at, 0x0192); // calculator
-        case 4:
-            return Consumer(t, at, 0x0194); // file browser
-        case 5:
-            return Consumer(t, at, 0x0223); // browser home
-        case 6:
-            return Consumer(t, at, 0x018A); // mail
-        case 7:
-            return Set(t, at, 0x70, 0x08, 0x07); // Windows+D
-        case 8:
-            return Set(t, at, 0x70, 0x08, 0x2B); // Windows+Tab
-        case 9:
-            return Set(t, at, 0x70, 0x01, 0x06); // Ctrl+C
-        case 10:
-            return Set(t, at, 0x70, 0x01, 0x19); // Ctrl+V
-        case 11:
-            return Set(t, at, 0x70, 0x01, 0x1B); // Ctrl+X
-        default:
-            return Consumer(t, at, 0);
-        }
+        return Set(t, at, ByValue(kShortcut, v, Consumer(0)));
     case KeyFunctionType::Disabled:
-        return Set(t, at, 0x60, 0x00, 0x00);
+        return Set(t, at, {0x60, 0x00, 0x00});
     }
 }
 

@@ -75,6 +75,12 @@ TEST(DpiCodec, RangesAndSnapping) {
     };
     for (auto [sensor, typed, stored] : snaps)
         EXPECT_EQ(SnapDpi(sensor, typed), stored) << std::hex << sensor << std::dec << " " << typed;
+    const std::tuple<int, int, int> positions[] = {
+        {0x11, 11500, 215}, {0x11, 12500, 221}, {0x11, 24000, 232}, {0x26, 5500, 51},
+        {0x95, 800, 15},    {0x33, 800, 16},    {0x04, 4500, 40},   {0x80, 777, 777},
+    };
+    for (auto [sensor, dpi, position] : positions)
+        EXPECT_EQ(SliderPosition(sensor, dpi), position) << std::hex << sensor << std::dec << " " << dpi;
     EXPECT_EQ(SliderDpi(0x11, 215), 11500);
     EXPECT_EQ(SliderDpi(0x11, 225), 17000);
     EXPECT_EQ(ReportRateOptionCount(0x40), 7);
