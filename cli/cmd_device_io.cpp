@@ -308,7 +308,13 @@ int RunRead(const std::vector<std::string>& args) {
     const int profile = s.Window().CurrentProfile();
     for (const auto& row : ConstantDefaultRows())
         std::printf("%s=%s\n", row.key, StoredValue(profile, row.key).c_str());
-    return s.Connection().UnansweredCount() == 0 ? kExitOk : kExitFailed;
+    if (s.Connection().UnansweredCount() != 0) {
+        std::fprintf(
+            stderr,
+            "korvanelctl read: the mouse left some read commands unanswered; their keys are unchanged\n");
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 bool KnownKey(const std::string& key) {
@@ -493,7 +499,8 @@ int RunSet(const std::vector<std::string>& args) {
     for (int task : tasks)
         s.Run({task});
     s.Stop();
-    if (s.Connection().UnansweredCount() != before) {
+    // Discover has said already when the mouse did not answer.
+    if (found == kExitOk && s.Connection().UnansweredCount() != before) {
         std::fprintf(stderr,
                      "korvanelctl set: the values are stored, but the mouse did not acknowledge them\n");
         return kExitFailed;
@@ -514,7 +521,7 @@ int RunTask(const char* command, int task) {
         s.Connection().ForgetReadModels();
     s.Run({task});
     s.Stop();
-    if (s.Connection().UnansweredCount() != before) {
+    if (found == kExitOk && s.Connection().UnansweredCount() != before) {
         std::fprintf(stderr, "korvanelctl %s: the mouse did not acknowledge every command\n", command);
         return kExitFailed;
     }

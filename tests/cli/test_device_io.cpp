@@ -277,7 +277,9 @@ TEST_F(DeviceCommands, SilentMouseBehindItsReceiver) {
     EXPECT_EQ(v.at("connected"), "0");
     EXPECT_EQ(v.at("receiver"), "connected");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(Ctl("set report_rate 2").status, 1);
+    const Result set = Ctl("set report_rate 2");
+    EXPECT_EQ(set.status, 1);
+    EXPECT_EQ(std::count(set.err.begin(), set.err.end(), '\n'), 1) << set.err;
     EXPECT_EQ(Ctl("get report_rate").out, "2\n"); // stored all the same
 }
 
