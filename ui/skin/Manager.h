@@ -84,7 +84,8 @@ public:
 
 class MRender {
 public:
-    // Loads an icon file (.ico or any image); nullptr when unreadable.
+    // Loads an icon file (.ico with all its sizes, or any image); nullptr
+    // when unreadable. GUI thread (icons are pixmaps).
     static HICON LoadIconFromFile(const std::string& path);
 };
 
