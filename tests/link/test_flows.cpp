@@ -307,6 +307,22 @@ TEST_F(FlowTest, DpiButtonReportUpdatesTheStoredStage) {
     EXPECT_TRUE(window.Has("indicator 2400"));
     EXPECT_FALSE(window.Has("dpi count 6")); // the count did not change
 
+    // A report that repeats the stored stages changes nothing: one stage
+    // only, so the button reports the same state again.
+    sim::FirmwareState fw = Firmware();
+    fw.dpiCount = 1;
+    fw.dpiIndex = 0;
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+    ASSERT_TRUE(bus.PressDpiButton(1));
+    connection.HandleNotification();
+    EXPECT_EQ(Value("dpi_count"), "1");
+    window.ClearLog();
+    Set("dpi_count", 4); // the repeat must not store it again
+    ASSERT_TRUE(bus.PressDpiButton(1));
+    connection.HandleNotification();
+    EXPECT_EQ(Value("dpi_count"), "4");
+    EXPECT_TRUE(window.log.empty());
+
     // Nothing arrives: the poll waits its 100 ms and changes nothing.
     window.ClearLog();
     const uint32_t start = clock.TickCount();
