@@ -1,6 +1,8 @@
 #include "link/MouseConnection.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "link/DpiCodec.h"
@@ -14,6 +16,8 @@ namespace korvanel {
 
 namespace {
 
+// The pause after the second information attempt: a mouse waking from
+// sleep needs about that long before it answers.
 constexpr uint32_t kInfoRetryPause = 1000;
 constexpr int kActiveReadTimeoutMs = 100;
 constexpr int kReceiverReadTimeoutMs = 10;

@@ -244,6 +244,22 @@ TEST_F(FlowTest, WholeProfileWriteInItsOrder) {
     EXPECT_EQ(Commands(), (Codes{0x09, 0x03, 0x04, 0x02, 0x06, 0x07}));
 }
 
+TEST_F(FlowTest, DpiDefaultsRestoredAndSent) {
+    Connect(sim::Connection::Wired);
+    Set("dpi_group0_value", 5000);
+    Set("dpi_group0_rgb", 1);
+    Set("sleep_light", 180);
+    Commands();
+    window.ClearLog();
+    connection.RestoreDpiDefaults();
+    EXPECT_EQ(Commands(), (Codes{0x03, 0x04}));
+    EXPECT_EQ(Value("dpi_group0_value"), "400"); // the description's first stage
+    EXPECT_EQ(Value("dpi_group0_rgb"), "255");
+    EXPECT_EQ(Value("sleep_light"), "180"); // only the DPI part
+    EXPECT_EQ(Firmware().dpiX[0], 8);
+    EXPECT_TRUE(window.Has("refresh dpi"));
+}
+
 TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
     Connect(sim::Connection::Wired);
     sim::FirmwareState fw = Firmware();
