@@ -76,7 +76,11 @@ struct Stack {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    bool Ready() { return connection.LastReadResult() == 1; }
+    bool Ready(benchmark::State& state) {
+        if (connection.LastReadResult() != 1)
+            state.SkipWithError("the virtual mouse did not answer");
+        return connection.LastReadResult() == 1;
+    }
 
     test::VirtualServerProcess server;
     std::unique_ptr<HidBackend> backend;
@@ -91,10 +95,8 @@ struct Stack {
 
 void BM_FullConfigurationRead(benchmark::State& state) {
     Stack s;
-    if (!s.Ready()) {
-        state.SkipWithError("the virtual mouse did not answer");
+    if (!s.Ready(state))
         return;
-    }
     for (auto _ : state) {
         s.connection.ForgetReadModels();
         if (!s.connection.ReadMouseConfiguration()) {
@@ -107,10 +109,8 @@ BENCHMARK(BM_FullConfigurationRead)->Unit(benchmark::kMillisecond);
 
 void BM_WholeProfileWrite(benchmark::State& state) {
     Stack s;
-    if (!s.Ready()) {
-        state.SkipWithError("the virtual mouse did not answer");
+    if (!s.Ready(state))
         return;
-    }
     for (auto _ : state) {
         const int before = s.connection.UnansweredCount();
         s.connection.ApplyProfile();
@@ -126,10 +126,8 @@ BENCHMARK(BM_WholeProfileWrite)->Unit(benchmark::kMillisecond);
 // its 100 ms notification read; the task must cut that read short.
 void BM_TaskLatencyWhileIdlePolling(benchmark::State& state) {
     Stack s;
-    if (!s.Ready()) {
-        state.SkipWithError("the virtual mouse did not answer");
+    if (!s.Ready(state))
         return;
-    }
     DeviceWorker worker(s.queue, s.connection, [&] { return s.connection.DevicePresent(); });
     s.devices.SetInterruptCheck([&] { return worker.StopRequested(); });
     s.connection.SetIdleYield([&] { return worker.TaskWaiting(); });
