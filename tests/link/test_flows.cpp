@@ -2,9 +2,13 @@
 // in-process virtual mouse, in virtual time.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "FlowFixture.h"
 #include "WaitUntil.h"
 #include "link/KeyDownload.h"
+#include "link/Trace.h"
 
 namespace korvanel {
 namespace {
@@ -229,6 +233,45 @@ TEST_F(FlowTest, KeyTableWithThePendingMacroOnly) {
     // The flag is consumed: the next download is the table alone.
     EXPECT_TRUE(connection.SendKeyTable());
     EXPECT_EQ(Commands(), (Codes{0x09}));
+}
+
+TEST_F(FlowTest, AMacroPastFifteenPagesIsCutWithATraceLine) {
+    Connect(sim::Connection::Wired);
+    MacroHeader h;
+    h.name = "long";
+    h.play_type = 2;
+    const int id = db.InsertMacroHeader(h);
+    std::vector<MacroItem> items;
+    for (int i = 0; i < 120; ++i) {
+        MacroItem item;
+        item.macro_id = id;
+        item.record_index = i;
+        item.type = static_cast<int>(MacroItemType::ButtonDown);
+        item.value = i;
+        items.push_back(item);
+    }
+    db.InsertMacroItems(items);
+    KeyMacroRecord r;
+    r.profile = 1;
+    r.key_code = 2;
+    r.macro_type = static_cast<int>(KeyFunctionType::Macro);
+    r.macro_value = id;
+    ASSERT_GT(db.SaveKeyMacroRecord(r), 0);
+
+    const std::string trace = root + "/trace.txt";
+    SetTraceFile(trace);
+    connection.SetPendingMacro(2);
+    Commands();
+    EXPECT_TRUE(connection.SendKeyTable());
+    SetTraceFile("");
+    const Codes codes = Commands();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x08), 15);
+    ASSERT_EQ(Firmware().macros.count(2), 1u);
+    EXPECT_EQ(Firmware().macros.at(2).size(), 404u); // 101 events
+    EXPECT_EQ(Firmware().macros.at(2)[403], 100);
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("has 120 events; only the first 101 are sent"), std::string::npos);
 }
 
 TEST_F(FlowTest, WholeProfileWriteInItsOrder) {
