@@ -231,3 +231,21 @@ TEST_F(WindowTest, AWindowLearnsWhenItLosesTheActivation) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowTest, MaximisingLaysTheWindowOutForTheWorkAreaAndRestoringGoesBack) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(1300, 788));
+    dlg.OnMaximize();
+    EXPECT_TRUE(dlg.IsMaximized());
+    MRect work = GetWorkArea();
+    ASSERT_TRUE(uitest::WaitFor([&] {
+        return dlg.sizes.back() == MRect{0, 0, work.Width(), work.Height()};
+    }));
+    dlg.OnMaximize(); // the same button restores
+    EXPECT_FALSE(dlg.IsMaximized());
+    ASSERT_TRUE(uitest::WaitFor([&] { return dlg.sizes.back() == MRect{0, 0, 1300, 788}; }));
+}
+
+} // namespace
