@@ -172,6 +172,8 @@ void FramePage::Build() {
     auto* battery = static_cast<BatteryCtrl*>(add("BatteryCtrl", 43));
     battery->SetImages("icon\\icon_battery_bkg.png", "icon\\icon_batteryvalue.png", "icon\\icon_charge.png");
     battery->SetColor(0xFF3E556Du);
+    // A charging battery animates its level with the window's timer.
+    win_.AddMTimer(battery);
     MControl* state = add("CDeviceState", 44);
     state->SetSkin("img_area.png");
     state->SetTextAlign(DT_CENTER | DT_VCENTER);
