@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -117,12 +118,19 @@ private:
 } // namespace
 
 InstancePaths InstancePathsFor(std::string_view caption) {
-    std::string base;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        base = RuntimeFolder() + SafeName(caption);
-    else
-        base = RuntimeFolder() + SafeName(caption) + "-" + std::to_string(::getuid());
+    const std::string user = runtime && *runtime ? "" : "-" + std::to_string(::getuid());
+    std::string base = RuntimeFolder() + SafeName(caption) + user;
+    // A socket path has a small fixed limit. A caption too long for it is
+    // replaced by a digest that every copy of every build computes alike.
+    if (base.size() + 7 >= sizeof(sockaddr_un::sun_path)) {
+        std::uint64_t digest = 0xcbf29ce484222325ull; // FNV-1a
+        for (unsigned char c : caption)
+            digest = (digest ^ c) * 0x100000001b3ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+        base = RuntimeFolder() + "korvanel-" + hex + user;
+    }
     return {base + ".lock", base + ".socket"};
 }
 

@@ -30,7 +30,8 @@ struct InstancePaths {
 // The lock and socket paths for a caption: $XDG_RUNTIME_DIR/<caption>.lock
 // and .socket. Without XDG_RUNTIME_DIR they go to the temporary folder, with
 // the user id in the name, so that users sharing that folder do not lock each
-// other out. A "/" in the caption becomes "_".
+// other out. A "/" in the caption becomes "_"; a caption too long for a
+// socket name is replaced by a fixed digest of it ("korvanel-<16 hex>").
 InstancePaths InstancePathsFor(std::string_view caption);
 
 struct InstanceRequest {

@@ -233,6 +233,27 @@ TEST_F(SingleInstanceTest, GarbageFromAClientIsRefusedAndHarmsNothing) {
     EXPECT_EQ(Send(first, InstanceRequest{}), RequestResult::Done);
 }
 
+TEST_F(SingleInstanceTest, CaptionTooLongForASocketNameStillGuards) {
+    const std::string longCaption(150, 'K');
+    const std::string otherCaption = std::string(149, 'K') + "L";
+    const InstancePaths paths = InstancePathsFor(longCaption);
+    EXPECT_LT(paths.socket.size(), sizeof(sockaddr_un::sun_path));
+    EXPECT_EQ(paths.socket.rfind(dir_.path().toStdString() + "/", 0), 0u);
+    EXPECT_NE(InstancePathsFor(otherCaption).socket, paths.socket);
+
+    SingleInstance first(longCaption);
+    ASSERT_TRUE(first.Acquire());
+    int forwards = 0;
+    ASSERT_TRUE(first.Listen([&] { ++forwards; }, [](std::uint32_t, std::intptr_t, std::intptr_t) {}));
+    SingleInstance second(longCaption);
+    EXPECT_FALSE(second.Acquire());
+    SingleInstance other(otherCaption);
+    EXPECT_TRUE(other.Acquire());
+    EXPECT_EQ(Send(first, InstanceRequest{}), RequestResult::Done);
+    uitest::WaitFor([&] { return forwards == 1; });
+    EXPECT_EQ(forwards, 1);
+}
+
 TEST(InstancePathsTest, WithoutRuntimeFolderTheUserIdKeepsUsersApart) {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = old ? old : "";
