@@ -56,6 +56,21 @@ public:
 
     QString Path(const QString& name) const { return dir_.path() + "/" + name; }
 
+    // Copies of this session read `configXml` as their config.xml; the other
+    // installation files are the build's.
+    void UseConfig(const QByteArray& configXml) {
+        QDir(dir_.path()).mkpath("program");
+        for (const char* folder : {"language", "device", "skins"})
+            QFile::link(QStringLiteral(KORVANEL_BIN_DIR "/") + folder, Path("program/") + folder);
+        QFile config(Path("program/config.xml"));
+        config.open(QIODevice::WriteOnly);
+        config.write(configXml);
+        env_.insert("KORVANEL_PROGRAM_DIR", Path("program"));
+    }
+    std::string SocketFor(const std::string& caption) const {
+        return Path("run").toStdString() + "/" + caption + ".socket";
+    }
+
     // Serves virtual mice (LIST as korvanel-virtual's --plug takes it) to
     // the copies started from now on, and traces their HID reports.
     bool ServeVirtualMice(const QString& list) {
@@ -70,9 +85,7 @@ public:
         env_.insert("KORVANEL_TRACE", Path("trace.txt"));
         return uitest::WaitFor([&] { return QFile::exists(socket); }, 5000);
     }
-    std::string SocketPath() const {
-        return Path("run").toStdString() + "/" + "Korvanel Mouse Center.socket";
-    }
+    std::string SocketPath() const { return SocketFor("Korvanel Mouse Center"); }
 
     QProcess* Start(const QStringList& args) {
         auto* p = new QProcess;
@@ -167,6 +180,37 @@ TEST_F(ProgramTest, TwoCopiesStartedTogetherLeaveOneShownCopy) {
     EXPECT_EQ(ended->exitCode(), 0);
     EXPECT_EQ(running->state(), QProcess::Running);
     EXPECT_TRUE(WaitPainted(running, 8000)) << "the copy left running is not shown";
+}
+
+TEST(ProgramConfigTest, TheCaptionOfConfigXmlNamesTheCopyAndABrokenFileKeepsTheDefault) {
+    uitest::App();
+    struct Case {
+        const char* config;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"<config><software caption=\"Other Center\"/></config>", "Other Center"},
+        // No language list: the caption is still read.
+        {"<config><device/><software caption=\"Third Center\" version=\"1.0.0\"/></config>", "Third Center"},
+        {"<config><software caption=\"Broken", "Korvanel Mouse Center"},
+        {"", "Korvanel Mouse Center"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Session session;
+        session.UseConfig(c.config);
+        QProcess* copy = session.Start({});
+        ASSERT_NE(copy, nullptr);
+        const QString socket = QString::fromStdString(session.SocketFor(c.caption));
+        ASSERT_TRUE(uitest::WaitFor([&] { return QFile::exists(socket); }, 8000));
+        EXPECT_TRUE(WaitPainted(copy, 8000));
+        // A copy of another product runs beside it.
+        if (std::string(c.caption) != "Korvanel Mouse Center") {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(session.SocketPath())));
+        }
+        EXPECT_EQ(session.Run({"--send", "1691", "0", "610"}), 0);
+        EXPECT_TRUE(copy->waitForFinished(8000));
+    }
 }
 
 TEST_F(ProgramTest, StartArgumentsDecideWhetherTheWindowShows) {

@@ -75,7 +75,7 @@ void ReadInstallation() {
     DUI::Manager::SetDeviceName(ProductCaption());
 }
 
-int SendMessage(int argc, char** argv) {
+int SendToRunningCopy(int argc, char** argv) {
     if (argc < 3 || argc > 5) {
         PrintUsage(stderr);
         return 1;
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
         }
     }
     if (argc > 1 && std::strcmp(argv[1], "--send") == 0)
-        return SendMessage(argc, argv);
+        return SendToRunningCopy(argc, argv);
 
     ReadInstallation();
 
