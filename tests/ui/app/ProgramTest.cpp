@@ -351,6 +351,25 @@ TEST_F(WindowOptionsTest, CloseButtonHidesOrEndsByExitMode) {
     }
 }
 
+TEST_F(WindowOptionsTest, IconClicksBringTheHiddenWindowBack) {
+    const std::pair<DUI::LPARAM, bool> cases[] = {
+        {0x0201, true},  // left button down
+        {0x0203, true},  // left double click
+        {0x0205, false}, // right button up: the menu, not the window
+        {0x0200, false}, // mouse move
+    };
+    DeviceMainDlg window(env_);
+    ASSERT_TRUE(window.Open(true));
+    for (auto [mouse, shows] : cases) {
+        SCOPED_TRACE(mouse);
+        window.ShowWindow(DUI::SW_HIDE);
+        uitest::Pump();
+        ASSERT_TRUE(window.PostWindowMessage(1690, 109, mouse));
+        uitest::WaitFor([&] { return window.IsWindowVisible(); }, shows ? 3000 : 200);
+        EXPECT_EQ(window.IsWindowVisible(), shows);
+    }
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
