@@ -32,15 +32,13 @@ struct GroupHead {
 // ------------------------------------------------------------- key page
 
 void KeyPage::Build() {
-    container_ = static_cast<MTabLayout*>(win_.GetControl(50, MTabLayout::kClassName));
+    UseContainer(50);
     AddPageFrame(62, 63, 64, 100);
 
     BeginGroup({15, 50});
     Add<MPicture>(65, {0, 0, 250, 560})->SetSkin("img_area2.png");
-    Text(Add<MText>(66, {10, 5, 240, 35}, 16), 101);
-    auto* restoreAll = Add<MButton>(67, {10, 515, 240, 549}, 14);
-    restoreAll->SetSkin("img_button.png", 4);
-    Text(restoreAll, 102);
+    AddLabel(66, {10, 5, 240, 35}, 101, 16);
+    AddButton(67, {10, 515, 240, 549}, 102, 14);
     // The key list's height follows its rows; its rectangle comes from the
     // description loader and is recomputed on every layout.
     keys_ = container_->Create<MouseKeyCtrl>(68, {});
@@ -54,7 +52,7 @@ void KeyPage::Build() {
     container_ = panel_;
     panelGroup_ = BeginGroup({0, 0});
     Add<MPicture>(69, {0, 0, 600, 560})->SetSkin("img_area_content.png");
-    Text(Add<MText>(70, {20, 10, 500, 40}, 16), 103);
+    AddLabel(70, {20, 10, 500, 40}, 103, 16);
     auto* restore = Add<CImageButton>(71, {565, 15, 585, 35});
     restore->SetSkin("btn_reset.png", 4);
     Tip(restore, 104);
@@ -78,7 +76,7 @@ void KeyPage::Build() {
         Items(box, row.items);
         y += 45;
     }
-    Text(Add<MText>(80, {20, y, 200, y + 30}, 14), 140);
+    AddLabel(80, {20, y, 200, y + 30}, 140, 14);
     auto* dpiBox = Add<MComboBox2>(81, {210, y, 480, y + 30}, 14);
     dpiBox->SetSkin("img_combobox.png", 4);
     Composed([dpiBox] {
@@ -88,7 +86,7 @@ void KeyPage::Build() {
         dpiBox->AddItem("DPI -", 2);
     });
     y += 45;
-    Text(Add<MText>(82, {20, y, 200, y + 30}, 14), 150);
+    AddLabel(82, {20, y, 200, y + 30}, 150, 14);
     auto* special = Add<MComboBox2>(83, {210, y, 480, y + 30}, 14);
     special->SetSkin("img_combobox.png", 4);
     Items(special, {151, 181});
@@ -108,7 +106,7 @@ void KeyPage::Build() {
     auto* close = Add<CImageButton>(91, {570, 10, 590, 30});
     close->SetSkin("btn_close.png", 4);
     Tip(close, 183);
-    Text(Add<MText>(92, {20, 15, 500, 45}, 16), 160);
+    AddLabel(92, {20, 15, 500, 45}, 160, 16);
     auto* capture = Add<MEdit>(93, {20, 60, 580, 92}, 14);
     capture->SetSkin("img_edit.png", 4);
     Composed([capture] { capture->SetHint(GetText(162)); });
@@ -118,25 +116,21 @@ void KeyPage::Build() {
         t->SetSkin("img_button2.png", 4);
         t->SetTitle(toggles[i]);
     }
-    auto* ok = Add<MButton>(98, {440, 290, 580, 324}, 14);
-    ok->SetSkin("img_button.png", 4);
-    Text(ok, 38);
+    AddButton(98, {440, 290, 580, 324}, 38, 14);
     SetGroupShown(combo, false);
 
     // The repeat panel, hidden until opened.
     const int repeat = BeginGroup({0, 60});
     Add<MPicture>(99, {0, 0, 600, 340})->SetSkin("img_area_content.png");
-    Text(Add<MText>(100, {20, 15, 500, 45}, 16), 182);
-    Text(Add<MText>(101, {20, 70, 300, 100}, 10), 185);
+    AddLabel(100, {20, 15, 500, 45}, 182, 16);
+    AddLabel(101, {20, 70, 300, 100}, 185, 10);
     auto* times = Add<NumberEdit>(102, {310, 70, 420, 100}, 14);
     times->SetSkin("img_edit.png", 4);
-    Text(Add<MText>(103, {430, 70, 580, 100}, 10), 186);
-    Text(Add<MText>(104, {20, 120, 300, 150}, 10), 187);
+    AddLabel(103, {430, 70, 580, 100}, 186, 10);
+    AddLabel(104, {20, 120, 300, 150}, 187, 10);
     auto* interval = Add<NumberEdit>(105, {310, 120, 420, 150}, 14);
     interval->SetSkin("img_edit.png", 4);
-    auto* repeatOk = Add<MButton>(106, {440, 290, 580, 324}, 14);
-    repeatOk->SetSkin("img_button.png", 4);
-    Text(repeatOk, 38);
+    AddButton(106, {440, 290, 580, 324}, 38, 14);
     auto* repeatClose = Add<CImageButton>(107, {570, 10, 590, 30});
     repeatClose->SetSkin("btn_close.png", 4);
     Tip(repeatClose, 183);
@@ -149,21 +143,11 @@ void KeyPage::SetKeyListDesign(const MRect& rect) {
 }
 
 void KeyPage::Layout(const MRect& client, double s) {
-    MainPage::Layout(client, s);
-    // The panel's groups are placed from the panel container's corner.
-    MPoint panelOrigin{panel_->GetRect().left, panel_->GetRect().top};
-    for (size_t g = static_cast<size_t>(panelGroup_); g < groups_.size(); ++g) {
-        for (const auto& p : groups_[g].controls) {
-            if (!groups_[g].shown) {
-                p.control->SetRect(MRect{});
-                continue;
-            }
-            const int x = panelOrigin.x + Scaled(groups_[g].origin.x + p.design.left, s);
-            const int y = panelOrigin.y + Scaled(groups_[g].origin.y + p.design.top, s);
-            p.control->SetRect(
-                MRect{x, y, x + Scaled(p.design.Width(), s), y + Scaled(p.design.Height(), s)});
-        }
-    }
+    // The page's own groups from the page origin, the function panel's from
+    // the panel container's corner.
+    LayoutFilled(s);
+    PlaceGroups(s, Origin(client), 0, panelGroup_);
+    PlaceGroups(s, MPoint{panel_->GetRect().left, panel_->GetRect().top}, panelGroup_);
     const ModelRect list = KeyListRect(mouse_->GetItemCount(), s);
     keys_->SetRect(list.left, list.top, list.right, list.bottom);
     mouse_->SetScale(static_cast<float>(s));
@@ -175,7 +159,7 @@ void KeyPage::Layout(const MRect& client, double s) {
 // ----------------------------------------------------- performance page
 
 void PerformancePage::Build() {
-    container_ = static_cast<MTabLayout*>(win_.GetControl(52, MTabLayout::kClassName));
+    UseContainer(52);
     AddPageFrame(109, 110, 111, 250);
     auto head = [this](GroupHead h, int width, int height) {
         Add<MPicture>(h.background, {0, 0, width, height})->SetSkin("img_area_content.png");
@@ -203,10 +187,8 @@ void PerformancePage::Build() {
     stages->SetSelectItem(0);
     auto* slider = Add<DPISlider>(117, {15, 135, 700, 185}, 12);
     slider->SetSkin("img_dpi_bar.png");
-    auto* apply = Add<MButton>(118, {865, 190, 1005, 222}, 14);
-    apply->SetSkin("img_button.png", 4);
-    Text(apply, 254);
-    Text(Add<MText>(119, {720, 145, 850, 175}, 14), 260);
+    AddButton(118, {865, 190, 1005, 222}, 254, 14);
+    AddLabel(119, {720, 145, 850, 175}, 260, 14);
     auto* count = Add<MComboBox>(120, {860, 145, 1005, 175}, 14);
     count->SetSkin("img_combobox.png", 4);
     for (int i = 1; i <= 6; ++i)
@@ -258,7 +240,7 @@ void PerformancePage::Build() {
 
     sleep_ = BeginGroup({});
     head({140, 141, 531}, 330, 160);
-    Text(Add<MText>(142, {15, 45, 130, 75}, 14), 532);
+    AddLabel(142, {15, 45, 130, 75}, 532, 14);
     auto* sleepBox = Add<MComboBox>(145, {140, 45, 315, 75}, 14);
     sleepBox->SetSkin("img_combobox.png", 4);
     Composed([sleepBox] {
@@ -279,9 +261,7 @@ void PerformancePage::Build() {
     system_ = BeginGroup({});
     head({146, 147, 535}, 330, 160);
     Add<MPicture>(148, {15, 63, 39, 87})->SetSkin("icon//icon_windows.png");
-    auto* open = Add<MButton>(149, {55, 60, 215, 94}, 14);
-    open->SetSkin("img_button.png", 4);
-    Text(open, 536);
+    AddButton(149, {55, 60, 215, 94}, 536, 14);
     Arrange();
 }
 
@@ -327,12 +307,12 @@ LRESULT PerformancePage::OnNotify(int id, int code, WPARAM /*param*/, LPARAM /*e
 // ----------------------------------------------------------- macro page
 
 void MacroPage::Build() {
-    container_ = static_cast<MTabLayout*>(win_.GetControl(53, MTabLayout::kClassName));
+    UseContainer(53);
     AddPageFrame(150, 151, 152, 350);
 
     BeginGroup({15, 56});
     Add<MPicture>(153, {0, 0, 300, 574})->SetSkin("img_area_content.png");
-    Text(Add<MText>(154, {15, 8, 285, 36}, 16), 352);
+    AddLabel(154, {15, 8, 285, 36}, 352, 16);
     Add<MPicture>(155, {10, 44, 290, 510})->SetSkin("img_area2.png");
     auto* list = Add<MacroList>(156, {15, 49, 285, 505}, 14);
     list->SetSkin("img_list_bkg.png", 4);
@@ -346,12 +326,12 @@ void MacroPage::Build() {
 
     BeginGroup({330, 56});
     Add<MPicture>(159, {0, 0, 470, 574})->SetSkin("img_area_content.png");
-    Text(Add<MText>(160, {15, 8, 455, 36}, 16), 355);
+    AddLabel(160, {15, 8, 455, 36}, 355, 16);
     Add<MPicture>(161, {10, 44, 460, 510})->SetSkin("img_area2.png");
     Add<MPicture>(162, {15, 49, 455, 77})->SetSkin("img_eventcaption.png");
-    Text(Add<MText>(163, {50, 49, 200, 77}, 14), 388);
-    Text(Add<MText>(164, {200, 49, 330, 77}, 14), 389);
-    Text(Add<MText>(165, {330, 49, 455, 77}, 14), 390);
+    AddLabel(163, {50, 49, 200, 77}, 388, 14);
+    AddLabel(164, {200, 49, 330, 77}, 389, 14);
+    AddLabel(165, {330, 49, 455, 77}, 390, 14);
     auto* records = Add<CRecordList>(166, {15, 79, 455, 505}, 14);
     records->SetImages("icon\\icon_list.png", "img_list_bkg.png", "btn_more.png");
     const std::pair<int, int> itemButtons[] = {{167, 39}, {168, 357}, {169, 404}};
@@ -367,7 +347,7 @@ void MacroPage::Build() {
     record->SetSkin("img_button.png", 4);
     record->SetIcon("icon\\icon_rec.png");
     Text(record, 358);
-    Text(Add<MText>(173, {15, 65, 210, 93}, 14), 360);
+    AddLabel(173, {15, 65, 210, 93}, 360, 14);
     const int delays[] = {361, 362, 363};
     for (int i = 0; i < 3; ++i) {
         auto* r = Add<CRadioButton>(174 + i, {15, 98 + i * 32, 210, 126 + i * 32}, 14);
@@ -382,7 +362,7 @@ void MacroPage::Build() {
     fixed->SetTitle("10");
     fixed->SetEnabled(false);
     Add<MText>(179, {148, 196, 210, 226}, 12)->SetTitle("ms");
-    Text(Add<MText>(180, {15, 250, 210, 278}, 14), 364);
+    AddLabel(180, {15, 250, 210, 278}, 364, 14);
     const int loops[] = {365, 366, 367};
     for (int i = 0; i < 3; ++i) {
         auto* r = Add<CRadioButton>(181 + i, {15, 283 + i * 32, 210, 311 + i * 32}, 14);
@@ -398,10 +378,10 @@ void MacroPage::Build() {
     // The item editor, hidden until an item is edited.
     const int editor = BeginGroup({815, 440});
     Add<MPicture>(171, {0, 0, 225, 190})->SetSkin("img_area2.png");
-    Text(Add<MText>(185, {10, 10, 90, 38}, 14), 391);
+    AddLabel(185, {10, 10, 90, 38}, 391, 14);
     auto* kind = Add<MComboBox>(186, {95, 10, 215, 38}, 14);
     kind->SetSkin("img_combobox.png", 4);
-    Text(Add<MText>(189, {10, 48, 90, 76}, 14), 392);
+    AddLabel(189, {10, 48, 90, 76}, 392, 14);
     auto* button = Add<MComboBox>(188, {95, 48, 215, 76}, 14);
     button->SetSkin("img_combobox.png", 4);
     Items(button, {106, 107, 108, 109, 110});
@@ -417,18 +397,18 @@ void MacroPage::Build() {
 // -------------------------------------------------------- lighting page
 
 void LightingPage::Build() {
-    container_ = static_cast<MTabLayout*>(win_.GetControl(54, MTabLayout::kClassName));
+    UseContainer(54);
     AddPageFrame(192, 193, 194, 265);
 
     BeginGroup({15, 56});
     Add<MPicture>(195, {0, 0, 500, 140})->SetSkin("img_area_content.png");
-    Text(Add<MText>(196, {15, 8, 485, 36}, 16), 266);
+    AddLabel(196, {15, 8, 485, 36}, 266, 16);
     auto* mode = Add<MComboBox>(197, {15, 60, 300, 92}, 14);
     mode->SetSkin("img_combobox.png", 4);
 
     BeginGroup({15, 211});
     Add<MPicture>(198, {0, 0, 500, 419})->SetSkin("img_area_content.png");
-    Text(Add<MText>(200, {15, 8, 440, 36}, 16), 267);
+    AddLabel(200, {15, 8, 440, 36}, 267, 16);
     auto* reset = Add<CImageButton>(201, {468, 12, 488, 32});
     reset->SetSkin("btn_reset.png", 4);
     const int sliderRows[][4] = {{202, 203, 204, 268}, {205, 206, 207, 269}};
@@ -439,7 +419,7 @@ void LightingPage::Build() {
         auto* slider = Add<LightSlider>(sliderRows[i][2], {15, y + 30, 485, y + 56});
         slider->SetThumbImage("img_slider_bar.png");
     }
-    Text(Add<MText>(208, {15, 210, 485, 238}, 14), 270);
+    AddLabel(208, {15, 210, 485, 238}, 270, 14);
     const COLORREF presets[] = {RGB(255, 0, 0),   RGB(255, 128, 0), RGB(255, 255, 0), RGB(0, 255, 0),
                                 RGB(0, 255, 255), RGB(0, 0, 255),   RGB(128, 0, 255), RGB(255, 255, 255)};
     for (int i = 0; i < 8; ++i) {
@@ -447,7 +427,7 @@ void LightingPage::Build() {
         c->SetGroup("DEFAULTCOLOR");
         c->SetColor(presets[i]);
     }
-    Text(Add<MText>(217, {15, 300, 485, 328}, 14), 272);
+    AddLabel(217, {15, 300, 485, 328}, 272, 14);
     for (int i = 0; i < 7; ++i) {
         auto* c = Add<CColorButton>(218 + i, {15 + i * 56, 335, 55 + i * 56, 365});
         c->SetGroup("COLORVALUE");
@@ -456,7 +436,7 @@ void LightingPage::Build() {
 
     BeginGroup({530, 56});
     Add<MPicture>(199, {0, 0, 510, 574})->SetSkin("img_area_content.png");
-    Text(Add<MText>(225, {15, 8, 495, 36}, 16), 271);
+    AddLabel(225, {15, 8, 495, 36}, 271, 16);
     auto* palette = Add<MPalette>(226, {15, 50, 495, 330});
     palette->SetColor(RGB(255, 0, 0));
     auto* preview = Add<CArea>(227, {15, 350, 115, 450});

@@ -1,7 +1,5 @@
 #include "ui/main/MainPages.h"
 
-#include <tuple>
-
 #include "link/DeviceManager.h"
 
 #include "link/DeviceConnection.h"
@@ -91,8 +89,28 @@ void MainPage::AddPageFrame(int backgroundId, int captionId, int titleId, int ti
     Text(Add<MText>(titleId, {0, 8, 500, 38}, 18), titleText);
 }
 
-void MainPage::PlaceGroups(double s, MPoint origin) {
-    for (const auto& g : groups_) {
+MText* MainPage::AddLabel(int id, MRect design, int textId, int fontSize) {
+    auto* label = Add<MText>(id, design, fontSize);
+    Text(label, textId);
+    return label;
+}
+
+MButton* MainPage::AddButton(int id, MRect design, int textId, int fontSize) {
+    auto* button = Add<MButton>(id, design, fontSize);
+    button->SetSkin("img_button.png", 4);
+    Text(button, textId);
+    return button;
+}
+
+void MainPage::UseContainer(int id) {
+    container_ = dynamic_cast<MTabLayout*>(win_.GetControl(id, MTabLayout::kClassName));
+}
+
+void MainPage::PlaceGroups(double s, MPoint origin, int first, int last) {
+    if (last < 0)
+        last = static_cast<int>(groups_.size());
+    for (int i = first; i < last; ++i) {
+        const Group& g = groups_[i];
         for (const auto& p : g.controls) {
             if (!g.shown) {
                 p.control->SetRect(MRect{});
@@ -108,16 +126,20 @@ void MainPage::PlaceGroups(double s, MPoint origin) {
     }
 }
 
-void MainPage::Layout(const MRect& client, double s) {
-    if (container_) {
-        const MRect area = container_->GetRect();
-        for (const auto& f : filled_) {
-            MRect r = area;
-            if (f.height > 0)
-                r.bottom = r.top + Scaled(f.height, s);
-            f.control->SetRect(r);
-        }
+void MainPage::LayoutFilled(double s) {
+    if (!container_)
+        return;
+    const MRect area = container_->GetRect();
+    for (const auto& f : filled_) {
+        MRect r = area;
+        if (f.height > 0)
+            r.bottom = r.top + Scaled(f.height, s);
+        f.control->SetRect(r);
     }
+}
+
+void MainPage::Layout(const MRect& client, double s) {
+    LayoutFilled(s);
     PlaceGroups(s, Origin(client));
 }
 
@@ -484,7 +506,7 @@ MPoint SettingsPage::Origin(const MRect& /*client*/) const {
 }
 
 void SettingsPage::Build() {
-    container_ = static_cast<MTabLayout*>(win_.GetControl(56, MTabLayout::kClassName));
+    UseContainer(56);
     auto* bk = container_->Create<MPicture>(272, {});
     bk->SetSkin("img_area_bkg.png");
     filled_.push_back({bk, 0});
@@ -495,24 +517,20 @@ void SettingsPage::Build() {
     Add<CArea>(284, {700, 70, 1200, 330});
     auto* version = Add<MText>(274, {130, 90, 580, 120}, 16);
     Composed([this, version] { version->SetTitle(win_.Pages().frame.VersionText()); });
-    Text(Add<MText>(275, {130, 130, 580, 160}, 16), 580);
-    auto* update = Add<MButton>(276, {130, 180, 300, 214}, 16);
-    update->SetSkin("img_button.png", 4);
-    Text(update, 612);
-    auto* reset = Add<MButton>(277, {320, 180, 490, 214}, 16);
-    reset->SetSkin("img_button.png", 4);
-    Text(reset, 611);
-    Text(Add<MText>(278, {130, 240, 300, 270}, 16), 600);
+    AddLabel(275, {130, 130, 580, 160}, 580, 16);
+    AddButton(276, {130, 180, 300, 214}, 612, 16);
+    AddButton(277, {320, 180, 490, 214}, 611, 16);
+    AddLabel(278, {130, 240, 300, 270}, 600, 16);
     language_ = Add<MComboBox>(279, {310, 238, 490, 268}, 14);
     language_->SetSkin("img_combobox.png", 4);
-    Text(Add<MText>(280, {730, 90, 1170, 120}, 16), 603);
+    AddLabel(280, {730, 90, 1170, 120}, 603, 16);
     login_ = Add<CCheckButton>(281, {730, 130, 1170, 160}, 16);
     login_->SetSkin("btn_checkbox.png", 8);
     Text(login_, 604);
     minimized_ = Add<CCheckButton>(282, {760, 170, 1170, 200}, 16);
     minimized_->SetSkin("btn_checkbox.png", 8);
     Text(minimized_, 605);
-    Text(Add<MText>(285, {730, 220, 1170, 250}, 16), 607);
+    AddLabel(285, {730, 220, 1170, 250}, 607, 16);
     hide_ = Add<CRadioButton>(286, {730, 260, 1170, 290}, 16);
     exit_ = Add<CRadioButton>(287, {730, 300, 1170, 330}, 16);
     for (auto [radio, text] : {std::pair{hide_, 608}, std::pair{exit_, 609}}) {
@@ -595,7 +613,7 @@ LRESULT SettingsPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*
 // ------------------------------------------------ device-information page
 
 void DeviceInfoPage::Build() {
-    container_ = static_cast<MTabLayout*>(win_.GetControl(55, MTabLayout::kClassName));
+    UseContainer(55);
     AddPageFrame(192, 193, 194, 76);
     BeginGroup({0, 0});
     for (auto [id, r] : {std::pair{237, MRect{15, 60, 515, 300}}, std::pair{238, MRect{535, 60, 1035, 300}},
@@ -604,18 +622,14 @@ void DeviceInfoPage::Build() {
     for (auto [id, r] : {std::pair{237, MRect{40, 92, 52, 104}}, std::pair{238, MRect{560, 92, 572, 104}},
                          std::pair{242, MRect{40, 352, 52, 364}}})
         Add<CRoundArea>(id, r);
-    Text(Add<MText>(243, {62, 82, 500, 114}, 16), 551);
-    Text(Add<MText>(244, {582, 82, 1020, 114}, 16), 552);
-    Text(Add<MText>(245, {62, 342, 500, 374}, 16), 558);
-    Text(Add<MText>(246, {62, 130, 500, 160}, 16), 580);
-    Text(Add<MText>(247, {582, 130, 1020, 160}, 16), 580);
-    for (auto [id, r, text] :
-         {std::tuple{248, MRect{40, 230, 220, 266}, 578}, std::tuple{249, MRect{560, 230, 740, 266}, 578},
-          std::tuple{250, MRect{40, 490, 220, 526}, 558}}) {
-        auto* b = Add<MButton>(id, r, 16);
-        b->SetSkin("img_button.png", 4);
-        Text(b, text);
-    }
+    AddLabel(243, {62, 82, 500, 114}, 551, 16);
+    AddLabel(244, {582, 82, 1020, 114}, 552, 16);
+    AddLabel(245, {62, 342, 500, 374}, 558, 16);
+    AddLabel(246, {62, 130, 500, 160}, 580, 16);
+    AddLabel(247, {582, 130, 1020, 160}, 580, 16);
+    AddButton(248, {40, 230, 260, 266}, 578, 16);
+    AddButton(249, {560, 230, 780, 266}, 578, 16);
+    AddButton(250, {40, 490, 300, 526}, 558, 16);
 }
 
 LRESULT DeviceInfoPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*extra*/) {

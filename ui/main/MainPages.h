@@ -63,6 +63,12 @@ protected:
     T* Add(int id, DUI::MRect design, int fontSize = 0) {
         return dynamic_cast<T*>(Add(T::kClassName, id, design, fontSize));
     }
+    // The common controls of the pages: a label, and a push button on the
+    // theme's button image, each with its text number.
+    DUI::MText* AddLabel(int id, DUI::MRect design, int textId, int fontSize = 14);
+    DUI::MButton* AddButton(int id, DUI::MRect design, int textId, int fontSize = 14);
+    // The page's controls go into the page container with this id.
+    void UseContainer(int id);
     // Starts a new group at `origin`; returns its index.
     int BeginGroup(DUI::MPoint origin);
     void SetGroupShown(int group, bool shown);
@@ -78,7 +84,10 @@ protected:
     // The common look: background, caption strip and title (size 18), for
     // page containers.
     void AddPageFrame(int backgroundId, int captionId, int titleId, int titleText);
-    void PlaceGroups(double s, DUI::MPoint origin);
+    // Background and caption strip over the whole container.
+    void LayoutFilled(double s);
+    // Places groups [first, last) from `origin`; last -1 means to the end.
+    void PlaceGroups(double s, DUI::MPoint origin, int first = 0, int last = -1);
 
     DeviceMainDlg& win_;
     DUI::MTabLayout* container_ = nullptr;
