@@ -1,8 +1,7 @@
 #include "ui/main/MainPages.h"
 
-#include "link/DeviceManager.h"
-
 #include "link/DeviceConnection.h"
+#include "link/DeviceManager.h"
 #include "link/Tasks.h"
 #include "shell/AppOptions.h"
 #include "shell/Language.h"
