@@ -32,18 +32,6 @@ namespace {
 constexpr std::uint32_t kMainStyle = WS_POPUP | WS_VISIBLE;
 constexpr const char* kWorkingFont = "Open Sans Semibold";
 
-// Cuts a UTF-8 text to at most `units` UTF-16 code units without splitting a
-// character.
-std::string CutUtf16(const std::string& text, int units) {
-    const QString s = QString::fromStdString(text);
-    if (s.size() <= units)
-        return text;
-    int n = units;
-    if (n > 0 && s.at(n - 1).isHighSurrogate())
-        --n;
-    return s.left(n).toStdString();
-}
-
 } // namespace
 
 // ------------------------------------------------------------ the shell
@@ -190,7 +178,7 @@ int DeviceMainDlg::OnInitDialog() {
     HICON icon = MRender::LoadIconFromFile(Manager::GetSkinFolder() + "Korvanel.ico");
     if (env_.trayIcon) {
         tray_ = std::make_unique<TrayIcon>(GetSafeHwnd());
-        tray_->Add(CutUtf16(caption, kTrayTipLength), icon);
+        tray_->Add(caption, icon); // the icon cuts the tip to what it holds
     }
     if (icon)
         SetIcon(icon);

@@ -79,12 +79,10 @@ void KeyPage::Build() {
     AddLabel(80, {20, y, 200, y + 30}, 140, 14);
     auto* dpiBox = Add<MComboBox2>(81, {210, y, 480, y + 30}, 14);
     dpiBox->SetSkin("img_combobox.png", 4);
-    Composed([dpiBox] {
-        dpiBox->DeleteAllItems();
-        dpiBox->AddItem(GetText(142), 142);
-        dpiBox->AddItem("DPI +", 1);
-        dpiBox->AddItem("DPI -", 2);
-    });
+    dpiBox->AddItem(GetText(142), 142);
+    dpiBox->AddItem("DPI +", 1);
+    dpiBox->AddItem("DPI -", 2);
+    Composed([dpiBox] { dpiBox->SetItemText(0, GetText(142)); });
     y += 45;
     AddLabel(82, {20, y, 200, y + 30}, 150, 14);
     auto* special = Add<MComboBox2>(83, {210, y, 480, y + 30}, 14);
