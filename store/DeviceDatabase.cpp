@@ -217,6 +217,13 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     std::string folder = dataFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
+    // No model (the receiver entry, or a type the catalogue does not list)
+    // has no file: creating "_data1.db" would collect settings nobody can
+    // find again.
+    if (deviceAttr.empty()) {
+        path_.clear();
+        return false;
+    }
     path_ = folder + "db/" + deviceAttr + "_data1.db";
     bool ok;
     if (!FileExists(path_))

@@ -428,5 +428,14 @@ TEST_F(DeviceDatabaseTest, EveryOperationFailsQuietlyWithoutADatabase) {
     EXPECT_TRUE(profiles.empty() && keys.empty() && lights.empty() && headers.empty() && items.empty());
 }
 
+TEST_F(DeviceDatabaseTest, NoModelNameOpensNoFile) {
+    // The receiver entry and unknown types have no file key; opening must not
+    // leave a nameless database behind, nor keep the previous model open.
+    Open("k7w");
+    EXPECT_FALSE(db.OpenForModel(home.DataFolder(), ""));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(std::ifstream(home.DbFile("")).good());
+}
+
 } // namespace
 } // namespace korvanel
