@@ -148,6 +148,7 @@ constexpr int kTextNumbers[] = {
     535,
     536,
     537,
+    538, // no desktop mouse settings program found
     // lighting page
     265,
     266,
