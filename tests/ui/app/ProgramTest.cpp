@@ -11,11 +11,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../UiTest.h"
+#include "AppTest.h"
 #include "shell/AppOptions.h"
 #include "shell/Settings.h"
 #include "ui/main/DeviceMainDlg.h"
@@ -326,28 +325,23 @@ protected:
 };
 
 TEST_F(WindowOptionsTest, CloseButtonHidesOrEndsByExitMode) {
-    {
-        settings_.WriteText(kValueExitMode, "1");
-        DeviceMainDlg window(env_);
-        ASSERT_TRUE(window.Open(true));
-        window.OnMessage(38, DUI::NOTIFY_CLICK, 0, 0);
-        uitest::Pump();
-        EXPECT_FALSE(window.IsWindowVisible());
-        EXPECT_FALSE(window.ExitRequested());
-        EXPECT_TRUE(window.IsCreated()) << "hiding keeps the program running";
-        window.BringForward();
-        uitest::Pump();
-        EXPECT_TRUE(window.IsWindowVisible());
-    }
-    for (const char* mode : {"0", ""}) { // "" : no stored choice ends the program too
+    // "" : no stored choice ends the program, as "0" does.
+    const std::pair<const char*, bool> cases[] = {{"1", true}, {"0", false}, {"", false}};
+    for (auto [mode, hides] : cases) {
         SCOPED_TRACE(mode);
         settings_.WriteText(kValueExitMode, mode);
         DeviceMainDlg window(env_);
         ASSERT_TRUE(window.Open(true));
         window.OnMessage(38, DUI::NOTIFY_CLICK, 0, 0);
         uitest::Pump();
-        EXPECT_TRUE(window.ExitRequested());
-        EXPECT_FALSE(window.IsCreated());
+        EXPECT_FALSE(window.IsWindowVisible());
+        EXPECT_EQ(window.ExitRequested(), !hides);
+        EXPECT_EQ(window.IsCreated(), hides) << "hiding keeps the program running";
+        if (hides) {
+            window.BringForward();
+            uitest::Pump();
+            EXPECT_TRUE(window.IsWindowVisible());
+        }
     }
 }
 
@@ -370,13 +364,6 @@ TEST_F(WindowOptionsTest, IconClicksBringTheHiddenWindowBack) {
     }
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(WindowOptionsTest, LoginStartBoxWritesAndDeletesTheAutostartEntry) {
     DeviceMainDlg window(env_);
     ASSERT_TRUE(window.Open(true));
@@ -388,7 +375,7 @@ TEST_F(WindowOptionsTest, LoginStartBoxWritesAndDeletesTheAutostartEntry) {
 
     login->SetCheck(true);
     window.OnMessage(281, DUI::NOTIFY_CLICK, 0, 0);
-    const std::string entry = ReadFile(settings_.AutostartPath());
+    const std::string entry = ReadTextFile(settings_.AutostartPath());
     EXPECT_NE(entry.find("Exec=\"/opt/korvanel app/korvanel\" -autorun"), std::string::npos) << entry;
     EXPECT_TRUE(minimized->IsEnabled());
 

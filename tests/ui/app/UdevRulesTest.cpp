@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "AppTest.h"
 
 namespace {
 
@@ -25,13 +25,6 @@ std::string Generate(const std::string& config, int* status) {
         *status = pclose(p);
     }
     return out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(UdevRulesTest, EveryCatalogueIdentityOnceAndTheShippedCopyCurrent) {
@@ -57,7 +50,7 @@ TEST(UdevRulesTest, EveryCatalogueIdentityOnceAndTheShippedCopyCurrent) {
         "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1209\", ATTRS{idProduct}==\"0004\"",
     };
     EXPECT_EQ(rulesSeen, want);
-    EXPECT_EQ(rules, ReadFile(kSource + "/data/linux/70-korvanel.rules"))
+    EXPECT_EQ(rules, ReadTextFile(kSource + "/data/linux/70-korvanel.rules"))
         << "run data/linux/make-udev-rules.py data/config.xml data/linux/70-korvanel.rules";
 }
 
