@@ -1,5 +1,6 @@
 #include "ui/main/DeviceMainDlg.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -110,6 +111,10 @@ int DeviceMainDlg::Run(bool startHidden) {
     const int result = ShowModal(!startHidden);
     if (!closed_)
         OnClose();
+    // The library tears the controls down in a queued call: let it run while
+    // the application still exists, not during the program's exit.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     return exitRequested_ ? 0 : result;
 }
 
