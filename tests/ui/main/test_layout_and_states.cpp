@@ -78,6 +78,19 @@ TEST_F(MainWindowTest, FrameKeepsItsOffsetsAndPagesScale) {
     }
 }
 
+TEST_F(MainWindowTest, PicturesWithoutAnImageAreNotPlaced) {
+    Open();
+    Ctl(31)->SetSkin("device\\missing.png");
+    Ctl(31)->SetRect(5, 6, 7, 8);
+    Ctl(34)->SetSkin("missing-logo.png");
+    Ctl(34)->SetRect(1, 2, 3, 4);
+    win_->MoveWindow(0, 0, 1400, 800);
+    uitest::Pump();
+    EXPECT_EQ(Ctl(31)->GetRect(), R(5, 6, 7, 8));
+    EXPECT_EQ(Ctl(34)->GetRect(), R(1, 2, 3, 4));
+    EXPECT_EQ(Ctl(38)->GetRect(), R(1350, 10, 1380, 40)); // the layout did run
+}
+
 TEST_F(MainWindowTest, StartsOnTheHomePage) {
     Open();
     EXPECT_EQ(Frame().Tabs()->GetCurSel(), 0);
@@ -260,11 +273,17 @@ TEST_F(MainWindowTest, WorkerFollowsPlugAndUnplugAndIsJoinedOnClose) {
     ASSERT_TRUE(uitest::WaitFor([&] { return Ctl(44)->GetTitle() == GetText(51); }));
     EXPECT_TRUE(win_->WorkerRunning());
     EXPECT_EQ(Frame().DeviceList()->GetDevice(2)->state, 1);
+    // The description loaded on the worker reaches the pages on this thread.
+    ASSERT_TRUE(uitest::WaitFor([&] { return !win_->Pages().performance.GroupShown(126); }));
+    EXPECT_FALSE(Frame().Tabs()->IsItemVisible(4));
 
     ASSERT_TRUE(bus_.Unplug(3, sim::Connection::Wired));
     ASSERT_TRUE(uitest::WaitFor([&] { return Ctl(44)->GetTitle() == GetText(50); }, 5000));
     ASSERT_TRUE(bus_.Plug(1, sim::Connection::Receiver));
     ASSERT_TRUE(uitest::WaitFor([&] { return Ctl(44)->GetTitle() == GetText(52); }, 5000));
+    ASSERT_TRUE(uitest::WaitFor([&] { return win_->Pages().performance.GroupShown(126); }));
+    EXPECT_TRUE(Frame().Tabs()->IsItemVisible(4));
+    EXPECT_FALSE(Ctl(129)->GetRect().IsEmpty());
 
     win_->OnClose();
     EXPECT_FALSE(win_->WorkerRunning());
