@@ -198,6 +198,10 @@ int DeviceMainDlg::OnInitDialog() {
 
     catalogue_.Load(ProgramFolder() + "config.xml", DevicePictureFolder(ProgramFolder(), Manager::GetTheme()),
                     devices_, this);
+    // Typing into the window itself means nothing: no input method for it
+    // (its edits have their own fields).
+    if (QWidget* w = GetWidget())
+        w->setAttribute(Qt::WA_InputMethodEnabled, false);
     if (env_.deviceNotifications)
         StartDeviceMonitor();
 
