@@ -132,8 +132,11 @@ TEST_F(MainWindowTest, NoDeviceWiredAndWirelessStates) {
         EXPECT_TRUE(Ctl(id)->IsVisible()) << id;
     EXPECT_FALSE(Shown(58));
     EXPECT_EQ(Frame().DeviceList()->GetSelectDevice(), 3);
-    // The K3 has no lighting and none of the optional performance groups.
+    // The K3 has no lighting and none of the optional performance groups;
+    // the other tabs keep their ids.
     EXPECT_FALSE(Frame().Tabs()->IsItemVisible(4));
+    EXPECT_EQ(Frame().Tabs()->GetItemTabId(5), 7);
+    EXPECT_EQ(Frame().Tabs()->GetItemTabId(3), 4);
     EXPECT_FALSE(win_->Pages().performance.GroupShown(126));
     EXPECT_FALSE(win_->Pages().performance.GroupShown(131));
     EXPECT_FALSE(win_->Pages().performance.GroupShown(137));
