@@ -346,14 +346,7 @@ void MacroPage::Build() {
     record->SetIcon("icon\\icon_rec.png");
     Text(record, 358);
     AddLabel(173, {15, 65, 210, 93}, 360, 14);
-    const int delays[] = {361, 362, 363};
-    for (int i = 0; i < 3; ++i) {
-        auto* r = Add<CRadioButton>(174 + i, {15, 98 + i * 32, 210, 126 + i * 32}, 14);
-        r->SetSkin("btn_radiobox.png", 8);
-        r->SetGroup("IDC_MACRO_STC_DELAYSET");
-        Text(r, delays[i]);
-        r->SetCheck(i == 1);
-    }
+    AddRadios(174, {15, 98, 210, 126}, "IDC_MACRO_STC_DELAYSET", {361, 362, 363}, 1);
     Add<CArea>(177, {15, 196, 210, 226});
     auto* fixed = Add<NumberEdit>(178, {40, 196, 140, 226}, 14);
     fixed->SetSkin("img_edit.png", 4);
@@ -361,14 +354,7 @@ void MacroPage::Build() {
     fixed->SetEnabled(false);
     Add<MText>(179, {148, 196, 210, 226}, 12)->SetTitle("ms");
     AddLabel(180, {15, 250, 210, 278}, 364, 14);
-    const int loops[] = {365, 366, 367};
-    for (int i = 0; i < 3; ++i) {
-        auto* r = Add<CRadioButton>(181 + i, {15, 283 + i * 32, 210, 311 + i * 32}, 14);
-        r->SetSkin("btn_radiobox.png", 8);
-        r->SetGroup("IDC_MACRO_RADIO_LOOP1");
-        Text(r, loops[i]);
-        r->SetCheck(i == 2);
-    }
+    AddRadios(181, {15, 283, 210, 311}, "IDC_MACRO_RADIO_LOOP1", {365, 366, 367}, 2);
     auto* plays = Add<NumberEdit>(184, {40, 381, 140, 411}, 14);
     plays->SetSkin("img_edit.png", 4);
     plays->SetTitle("1");

@@ -101,6 +101,20 @@ MButton* MainPage::AddButton(int id, MRect design, int textId, int fontSize) {
     return button;
 }
 
+void MainPage::AddRadios(int firstId, MRect first, const char* group, std::initializer_list<int> textIds,
+                         int checked) {
+    int i = 0;
+    for (int text : textIds) {
+        const MRect r{first.left, first.top + i * 32, first.right, first.bottom + i * 32};
+        auto* radio = Add<CRadioButton>(firstId + i, r, 14);
+        radio->SetSkin("btn_radiobox.png", 8);
+        radio->SetGroup(group);
+        Text(radio, text);
+        radio->SetCheck(i == checked);
+        ++i;
+    }
+}
+
 void MainPage::UseContainer(int id) {
     container_ = dynamic_cast<MTabLayout*>(win_.GetControl(id, MTabLayout::kClassName));
 }

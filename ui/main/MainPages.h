@@ -67,6 +67,10 @@ protected:
     // theme's button image, each with its text number.
     DUI::MText* AddLabel(int id, DUI::MRect design, int textId, int fontSize = 14);
     DUI::MButton* AddButton(int id, DUI::MRect design, int textId, int fontSize = 14);
+    // Radio buttons of one group, one below the other 32 units apart from
+    // `first`, with consecutive ids; item `checked` is selected.
+    void AddRadios(int firstId, DUI::MRect first, const char* group, std::initializer_list<int> textIds,
+                   int checked);
     // The page's controls go into the page container with this id.
     void UseContainer(int id);
     // Starts a new group at `origin`; returns its index.
