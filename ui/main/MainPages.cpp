@@ -505,6 +505,8 @@ LRESULT FramePage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
     case 60:
     case 61:
         deviceList_->SetSelectIndex(-1);
+        // The cards that do not fit come into view one at a time.
+        deviceList_->SetFirstVisible(deviceList_->GetFirstVisible() + (id == 61 ? 1 : -1));
         return 1;
     default:
         return 0;

@@ -282,6 +282,11 @@ TEST_F(MainWindowTest, DeviceListPreviousAndNextClearTheSelection) {
     ASSERT_GE(Frame().DeviceList()->GetSelectIndex(), 0);
     win_->OnMessage(61, NOTIFY_CLICK, 0, 0);
     EXPECT_EQ(Frame().DeviceList()->GetSelectIndex(), -1);
+    // They also page through the cards that do not fit.
+    EXPECT_EQ(Frame().DeviceList()->GetFirstVisible(), 1);
+    win_->OnMessage(60, NOTIFY_CLICK, 0, 0);
+    win_->OnMessage(60, NOTIFY_CLICK, 0, 0);
+    EXPECT_EQ(Frame().DeviceList()->GetFirstVisible(), 0);
 }
 
 } // namespace
