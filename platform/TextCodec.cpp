@@ -2,8 +2,6 @@
 
 namespace korvanel {
 
-namespace {
-
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp >= 0x10000) {
         cp -= 0x10000;
@@ -13,6 +11,8 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
         out.push_back(static_cast<char16_t>(cp));
     }
 }
+
+namespace {
 
 // Decodes one code point at s[i], advancing i; U+FFFD for anything invalid.
 char32_t NextUtf8(std::string_view s, size_t& i) {

@@ -11,6 +11,10 @@ namespace korvanel {
 
 // Ill-formed input never fails: invalid sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// Appends one code point, as a surrogate pair above U+FFFF. The caller has
+// checked it is a scalar value (not a surrogate, at most U+10FFFF).
+void AppendUtf16(std::u16string& out, char32_t cp);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // Number of UTF-16 code units the UTF-8 text takes.

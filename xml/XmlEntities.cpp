@@ -1,4 +1,5 @@
 // Character and entity references in attribute values.
+#include "platform/TextCodec.h"
 #include "xml/XmlText.h"
 
 #include <algorithm>
@@ -287,15 +288,6 @@ bool SameName(std::string_view entity, std::u16string_view name, bool foldCase) 
     return true;
 }
 
-void AppendCodePoint(std::u16string& out, char32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
-}
 
 int DigitValue(char16_t c, int base) {
     int v = -1;
@@ -381,7 +373,7 @@ std::u16string DecodeReferences(std::u16string_view value) {
             ++i;
             continue;
         }
-        AppendCodePoint(out, cp);
+        AppendUtf16(out, cp);
         i = semi + 1;
     }
     return out;

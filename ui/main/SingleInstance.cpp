@@ -1,4 +1,5 @@
 #include "ui/main/SingleInstance.h"
+#include "platform/FileDescriptor.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -100,20 +101,7 @@ int ConnectSocket(const std::string& path) {
     return fd;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Fd = FileDescriptor;
 
 } // namespace
 
