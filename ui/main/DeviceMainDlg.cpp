@@ -9,6 +9,8 @@
 
 #include "link/DeviceConnection.h"
 #include "link/DeviceManager.h"
+#include "link/DpiCodec.h"
+#include "link/MouseConnection.h"
 #include "link/Tasks.h"
 #include "platform/Paths.h"
 #include "shell/AppOptions.h"
@@ -16,6 +18,7 @@
 #include "shell/Settings.h"
 #include "store/DeviceDatabase.h"
 #include "store/ModelSelection.h"
+#include "store/ProfileDefaults.h"
 #include "ui/dialogs/AboutDlg.h"
 #include "ui/dialogs/DPIMsgDlg.h"
 #include "ui/dialogs/SaveWaitDlg.h"
@@ -71,7 +74,11 @@ DeviceMainDlg::DeviceMainDlg(MainWindowEnvironment env, MainWindowShell* shell) 
     settings_ = env_.settings ? env_.settings : &AppSettings();
     pages_ = std::make_unique<MainPages>(*this);
     queue_ = std::make_unique<TaskQueue>();
-    connection_ = std::make_unique<DeviceConnection>(*devices_, *this, *queue_);
+    connection_ = std::make_unique<MouseConnection>(*devices_, *this, *queue_, *database_);
+}
+
+DeviceConnection& DeviceMainDlg::Connection() {
+    return *connection_;
 }
 
 DeviceMainDlg::~DeviceMainDlg() {
@@ -244,6 +251,8 @@ void DeviceMainDlg::StartWorker() {
     worker_ = std::make_unique<DeviceWorker>(*queue_, *connection_,
                                              [this] { return connection_->DevicePresent(); });
     devices_->SetInterruptCheck([w = worker_.get()] { return w->StopRequested(); });
+    // The idle notification poll gives way as soon as a task is queued.
+    connection_->SetIdleYield([w = worker_.get()] { return w->TaskWaiting(); });
     worker_->Start();
 }
 
@@ -252,6 +261,7 @@ void DeviceMainDlg::StopWorker() {
         return;
     worker_->Stop(); // joins
     devices_->SetInterruptCheck({});
+    connection_->SetIdleYield({});
     worker_.reset();
 }
 
@@ -338,6 +348,10 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             pages_->frame.ShowConnected(kind);
         return 0;
     }
+    if (msg == kMsgDeviceView) {
+        OnDeviceView(wParam, lParam);
+        return 0;
+    }
     if (msg == WM_CLOSE) {
         // Closing from the desktop behaves like the close button.
         OnUserCloseWindow();
@@ -421,6 +435,7 @@ std::string DeviceMainDlg::ModelFirmwareUrl() {
 }
 
 void DeviceMainDlg::ForgetConfigurationReads() {
+    connection_->ForgetReadModels();
     if (forgetReads_)
         forgetReads_();
 }
@@ -468,9 +483,10 @@ void DeviceMainDlg::LoadDeviceDescription(int deviceType) {
     // safe from both, the kept state has its own lock, and the relayout goes
     // to the window thread.
     std::lock_guard lock(modelMutex_);
-    LoadModelDescription(*database_, ModelFolders{ProgramFolder(), DataFolder()},
-                         ModelFileKey(catalogue_, deviceType), modelState_, *this,
+    const std::string attr = ModelFileKey(catalogue_, deviceType);
+    LoadModelDescription(*database_, ModelFolders{ProgramFolder(), DataFolder()}, attr, modelState_, *this,
                          [](int id) { return GetText(id); });
+    OpenProfiles(attr);
     RequestRelayout();
 }
 

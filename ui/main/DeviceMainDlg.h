@@ -27,13 +27,15 @@
 
 #include "devices/Catalogue.h"
 #include "devices/ModelDescription.h"
-#include "link/DeviceWindowPort.h"
+#include "link/MouseWindowPort.h"
 #include "profiles/Profiles.h"
 #include "ui/skin/Controls.h"
 
 namespace korvanel {
 
 class DeviceConnection;
+class MouseConnection;
+class ProfileModel;
 class DeviceDatabase;
 class DeviceManager;
 class DeviceWorker;
@@ -63,6 +65,9 @@ inline constexpr DUI::WPARAM kCmdAbout = 102;
 // Window messages the window posts to itself (other threads to the GUI one).
 inline constexpr DUI::UINT kMsgRelayout = DUI::WM_USER + 700;
 inline constexpr DUI::UINT kMsgConnectionState = DUI::WM_USER + 701;
+// The device link's view changes (wParam: MainViewChange, lParam: its value).
+inline constexpr DUI::UINT kMsgDeviceView = DUI::WM_USER + 702;
+enum MainViewChange : DUI::WPARAM { kViewStateText = 1, kViewSelectTab, kViewDevicePages, kViewDeviceList };
 
 // What the window is built over. Every pointer left null means the
 // process-wide object; tests hand in their own.
@@ -107,7 +112,7 @@ struct DesktopProgram {
 const std::vector<DesktopProgram>& DesktopMouseSettingsPrograms();
 
 class DeviceMainDlg : public DUI::MDialog,
-                      public DeviceWindowPort,
+                      public MouseWindowPort,
                       public CatalogueView,
                       public ModelDescriptionView,
                       public ProfileButtonView {
@@ -153,7 +158,8 @@ public:
     // ---- state the pages and tests read
     MainPages& Pages() { return *pages_; }
     TaskQueue& Queue() { return *queue_; }
-    DeviceConnection& Connection() { return *connection_; }
+    DeviceConnection& Connection();
+    MouseConnection& Mouse() { return *connection_; }
     DeviceManager& Devices() { return *devices_; }
     DeviceDatabase& Database() { return *database_; }
     SettingsStore& Settings() { return *settings_; }
@@ -200,6 +206,30 @@ public:
     void StopMacroRecording() override;
     void DropDpiFocus() override;
 
+    // ---- MouseWindowPort (worker thread; skin controls are set directly,
+    // visibility changes of several controls go to the window thread)
+    int CurrentProfile() override { return currentProfile_.load(); }
+    void SetCurrentProfile(int profile) override;
+    MouseModelFacts ModelFacts() override;
+    void RefreshProfileList() override;
+    void RefreshPerformancePage() override;
+    void RefreshLightingPage() override;
+    void RefreshVersionLabels() override;
+    void RefreshDpiValues() override;
+    void RefreshReportRatePage() override;
+    void SetBatteryInfo(int level, int charging) override;
+    void SetDeviceBattery(int deviceType, int charging, int level) override;
+    void SetDpiRange(const SensorDpiRange& range) override;
+    void ShowReceiverVersion(const std::string& shortVersion) override;
+    void ShowDpiCount(int count) override;
+    void ShowDpiStage(int index, int dpi, int sliderPosition) override;
+    void ShowDpiIndicator(int dpi) override;
+    void SetWindowTitle(int languageText) override;
+    void SelectPageTab(int index) override;
+    void ShowDevicePages(bool shown) override;
+    void ShowDeviceList(bool deviceList) override;
+    int OnlineDeviceCount() override;
+
     // ---- CatalogueView (GUI thread, during OnInitDialog)
     void ClearList() override;
     void AddDevice(const std::string& name, int deviceType, const std::string& picture) override;
@@ -232,6 +262,8 @@ private:
     void StartDeviceMonitor();
     void StopDeviceMonitor();
     void RequestRelayout();
+    void OnDeviceView(DUI::WPARAM change, DUI::LPARAM value);
+    void OpenProfiles(const std::string& attr);
     std::string ProgramFolder() const;
     std::string DataFolder() const;
 
@@ -244,7 +276,7 @@ private:
 
     std::unique_ptr<MainPages> pages_;
     std::unique_ptr<TaskQueue> queue_;
-    std::unique_ptr<DeviceConnection> connection_;
+    std::unique_ptr<MouseConnection> connection_;
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<DPIMsgDlg> dpiDlg_;
     std::unique_ptr<SaveWaitDlg> saveWait_;
@@ -260,6 +292,9 @@ private:
     bool exitRequested_ = false;
     bool closed_ = false;
     std::function<void()> forgetReads_;
+    std::unique_ptr<ProfileModel> profiles_; // of the model whose database is open
+    std::atomic<int> currentProfile_{0};
+    std::string modelAttr_; // the open model's file key (under modelMutex_)
     std::mutex profileMutex_;
     std::string profileText_;
 

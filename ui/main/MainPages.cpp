@@ -160,6 +160,10 @@ void MainPage::Layout(const MRect& client, double s) {
 
 namespace {
 
+// Tab ids of the strip's items (their indices shift when one hides).
+constexpr int kHomeTab = 1;
+constexpr int kKeyTab = 2;
+
 MRect Centered(int left, int right, int width, int top, int bottom) {
     const int x = left + (right - left - width) / 2;
     return {x, top, x + width, bottom};
@@ -362,12 +366,12 @@ void FramePage::SetVersionText(const std::string& text) {
 void FramePage::ShowPictureForTab() {
     // The model picture belongs beside the button markers of the key page;
     // on the other pages it would cover their groups.
-    Control(31)->SetVisible(tabs_->GetCurSel() == 1 && !SettingsShown());
+    Control(31)->SetVisible(tabs_->GetItemTabId(tabs_->GetCurSel()) == kKeyTab && !SettingsShown());
 }
 
 void FramePage::SelectTab(int index) {
     tabs_->SelectItem(index);
-    if (index == 0)
+    if (tabs_->GetItemTabId(index) == kHomeTab)
         SetShown({47, 48, 44, 45, 46, 43}, false);
     else
         SetShown({43}, true);
@@ -388,6 +392,16 @@ void FramePage::ShowConnected(int connectionKind) {
     SetShown({58, 59, 56}, false);
     SetShown({57, 60, 61, 40, 41}, true);
     ShowDevicePanels();
+}
+
+void FramePage::SetStateText(int textId) {
+    connectionText_ = textId;
+    Control(44)->SetTitle(GetText(textId));
+}
+
+void FramePage::HideDevicePanels() {
+    SelectTab(0);
+    Control(31)->SetVisible(false);
 }
 
 void FramePage::ShowDevicePanels() {
@@ -421,6 +435,9 @@ void FramePage::LeaveSettings(bool backButton) {
 }
 
 LRESULT FramePage::OnTabChange(int index) {
+    // An index outside the strip (a click between items) has no tab id.
+    if (tabs_->GetItemTabId(index) == 0)
+        return 0;
     if (SettingsShown())
         LeaveSettings(false);
     SelectTab(index);

@@ -127,6 +127,10 @@ public:
     // The maximise button's image for the window's state.
     void UpdateMaximizeImage();
     void ShowDevicePanels(); // tab strip, picture, state, profile and reset buttons
+    void HideDevicePanels(); // back to the home page without them
+    // The connection-state text (50, 51 or 52) kept across language changes.
+    void SetStateText(int textId);
+    int StateText() const { return connectionText_; }
 
     DUI::MTabCtrl* Tabs() const { return tabs_; }
     DUI::CDeviceList* DeviceList() const { return deviceList_; }
@@ -135,6 +139,8 @@ public:
     std::string VersionText() const { return versionText_; }
 
 private:
+    // The strip reports the item index; the pages are told apart by tab id,
+    // which stays the same when the lighting item is hidden.
     DUI::LRESULT OnTabChange(int index);
     DUI::LRESULT OnDeviceChosen();
     DUI::LRESULT OnFactoryReset();

@@ -267,7 +267,7 @@ void SingleInstance::Serve(QLocalSocket* socket) {
         }
         const QByteArray line = socket->readLine(kMaxRequestLength + 1).trimmed();
         const auto request = ParseInstanceRequest(std::string_view(line.constData(), size_t(line.size())));
-        const bool accepted = request && AcceptedFromOutside(*request);
+        const bool accepted = request && (AcceptedFromOutside(*request) || (extra_ && extra_(*request)));
         socket->write(accepted ? "ok\n" : "refused\n");
         socket->flush();
         socket->disconnectFromServer();

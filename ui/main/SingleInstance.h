@@ -80,6 +80,9 @@ public:
     bool Listen(std::function<void()> forward,
                 std::function<void(std::uint32_t, std::intptr_t, std::intptr_t)> post);
 
+    // Also accepts the requests `accept` approves (a test driver's own
+    // messages). Call before Listen.
+    void AcceptAlso(std::function<bool(const InstanceRequest&)> accept) { extra_ = std::move(accept); }
     const InstancePaths& Paths() const { return paths_; }
 
     // Removes the socket file (also safe right before the process ends).
@@ -93,6 +96,7 @@ private:
     bool first_ = false;
     std::unique_ptr<QLocalServer> server_;
     std::function<void()> forward_;
+    std::function<bool(const InstanceRequest&)> extra_;
     std::function<void(std::uint32_t, std::intptr_t, std::intptr_t)> post_;
 };
 

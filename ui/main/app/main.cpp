@@ -27,6 +27,7 @@
 #include "shell/Language.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
+#include "ui/main/Automation.h"
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/SingleInstance.h"
 #include "ui/main/StartupDpi.h"
@@ -219,8 +220,16 @@ int main(int argc, char** argv) {
     const bool hidden = StartsHidden(JoinArguments(args), AppSettings());
 
     DeviceMainDlg window;
+    // KORVANEL_AUTOMATION=DIR: a test drives this copy (see Automation.h).
+    std::unique_ptr<Automation> automation;
+    if (const char* folder = std::getenv("KORVANEL_AUTOMATION"); folder && *folder) {
+        automation = std::make_unique<Automation>(window, folder);
+        instance.AcceptAlso(&Automation::Accepts);
+    }
     instance.Listen([&window] { window.BringForward(); },
-                    [&window](std::uint32_t msg, std::intptr_t w, std::intptr_t l) {
+                    [&window, &automation](std::uint32_t msg, std::intptr_t w, std::intptr_t l) {
+                        if (automation && automation->Handle(msg, w, l))
+                            return;
                         window.PostWindowMessage(msg, static_cast<DUI::WPARAM>(w), l);
                     });
 
