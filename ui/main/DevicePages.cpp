@@ -196,7 +196,8 @@ void PerformancePage::Build() {
     rate_ = BeginGroup({});
     head({121, 122, 255, 123, 124, 257}, 330, 160);
     Composed([this] { win_.GetControl(123, CHelpButton::kClassName)->SetTitle(GetText(256)); });
-    auto* rate = Add<ReporteCtrl>(125, {15, 60, 315, 110}, 14);
+    // Seven rates share the row when the mouse offers them all.
+    auto* rate = Add<ReporteCtrl>(125, {15, 60, 315, 110}, 10);
     const int rates[] = {125, 250, 500, 1000};
     for (int i = 0; i < 4; ++i)
         rate->AddItem(std::to_string(rates[i]), rates[i], RGB(25, 211, 255));

@@ -15,6 +15,7 @@
 
 #include "../UiTest.h"
 #include "AppTest.h"
+#include "ProgramSession.h"
 #include "shell/AppOptions.h"
 #include "shell/Settings.h"
 #include "ui/main/DeviceMainDlg.h"
@@ -24,108 +25,9 @@
 namespace korvanel {
 namespace {
 
-const QString kProgram = QStringLiteral(KORVANEL_BIN_DIR "/korvanel");
+using apptest::kProgram;
+using apptest::Session;
 
-// A private desktop session: runtime, configuration and data folders of its
-// own, no mice (the virtual seam points at a socket nobody serves), the
-// offscreen platform, and the first-paint report on standard error.
-class Session {
-public:
-    Session() {
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
-        env_.insert("XDG_RUNTIME_DIR", Path("run"));
-        env_.insert("XDG_CONFIG_HOME", Path("config"));
-        env_.insert("XDG_DATA_HOME", Path("data"));
-        env_.insert("KORVANEL_HID", "virtual:" + Path("run/no-mice.sock"));
-        env_.insert("KORVANEL_STARTUP_REPORT", "1");
-        env_.remove("KORVANEL_PROGRAM_DIR");
-        QDir(dir_.path()).mkpath("run");
-        QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    ~Session() {
-        for (QProcess* p : started_) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(3000);
-            }
-            delete p;
-        }
-    }
-
-    QString Path(const QString& name) const { return dir_.path() + "/" + name; }
-
-    // Copies of this session read `configXml` as their config.xml; the other
-    // installation files are the build's.
-    void UseConfig(const QByteArray& configXml) {
-        QDir(dir_.path()).mkpath("program");
-        for (const char* folder : {"language", "device", "skins"})
-            QFile::link(QStringLiteral(KORVANEL_BIN_DIR "/") + folder, Path("program/") + folder);
-        QFile config(Path("program/config.xml"));
-        config.open(QIODevice::WriteOnly);
-        config.write(configXml);
-        env_.insert("KORVANEL_PROGRAM_DIR", Path("program"));
-    }
-    std::string SocketFor(const std::string& caption) const {
-        return Path("run").toStdString() + "/" + caption + ".socket";
-    }
-
-    // Serves virtual mice (LIST as korvanel-virtual's --plug takes it) to
-    // the copies started from now on, and traces their HID reports.
-    bool ServeVirtualMice(const QString& list) {
-        const QString socket = Path("run/mice.sock");
-        QProcess* server = new QProcess;
-        started_.push_back(server);
-        server->start(QStringLiteral(KORVANEL_BIN_DIR "/korvanel-virtual"),
-                      {"--socket", socket, "--plug", list});
-        if (!server->waitForStarted(5000))
-            return false;
-        env_.insert("KORVANEL_HID", "virtual:" + socket);
-        env_.insert("KORVANEL_TRACE", Path("trace.txt"));
-        return uitest::WaitFor([&] { return QFile::exists(socket); }, 5000);
-    }
-    std::string SocketPath() const { return SocketFor("Korvanel Mouse Center"); }
-
-    QProcess* Start(const QStringList& args) {
-        auto* p = new QProcess;
-        p->setProcessEnvironment(env_);
-        p->start(kProgram, args);
-        started_.push_back(p);
-        return p->waitForStarted(5000) ? p : nullptr;
-    }
-
-    // Runs a copy to its end; its exit status, or -1 when it did not end.
-    int Run(const QStringList& args, int ms = 8000) {
-        QProcess* p = Start(args);
-        if (!p || !p->waitForFinished(ms))
-            return -1;
-        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
-    }
-
-    // Waits until the first copy listens.
-    bool WaitListening(int ms = 8000) {
-        return uitest::WaitFor([&] { return Listening(); }, ms);
-    }
-    bool Listening() const { return QFile::exists(QString::fromStdString(SocketPath())); }
-
-    // Stores an application value where the copies of this session read it.
-    void StoreSetting(std::string_view name, std::string_view text) {
-        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
-        SettingsStore settings;
-        settings.ReadInt(name); // creates the key on the first use
-        settings.WriteText(name, text);
-        if (saved.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", saved);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcessEnvironment env_;
-    std::vector<QProcess*> started_;
-};
 
 bool Painted(QProcess* p) {
     return p->readAllStandardError().contains("first paint after");
