@@ -169,7 +169,10 @@ void DeviceMainDlg::RefreshLightingPage() {
     modes->DeleteAllItems();
     const LightRecord* active = nullptr;
     for (const LightRecord& row : rows) {
-        modes->AddItem(row.name, row.mode);
+        // Default rows keep their effect's language text number; the stored
+        // name is the fall-back for rows without one.
+        const std::string text = row.reserved > 0 ? GetText(row.reserved) : std::string();
+        modes->AddItem(text.empty() ? row.name : text, row.mode);
         if (row.status == 1 && !active)
             active = &row;
     }
@@ -291,10 +294,7 @@ void DeviceMainDlg::OnDeviceView(WPARAM change, LPARAM value) {
             frame.HideDevicePanels();
         break;
     case kViewDeviceList:
-        if (value)
-            frame.ShowConnected(frame.StateText() == 52 ? kConnectionWireless : kConnectionWired);
-        else
-            frame.ShowNoDevice();
+        frame.ShowDeviceList(value != 0);
         break;
     default:
         break;

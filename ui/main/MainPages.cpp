@@ -399,6 +399,11 @@ void FramePage::SetStateText(int textId) {
     Control(44)->SetTitle(GetText(textId));
 }
 
+void FramePage::ShowDeviceList(bool shown) {
+    SetShown({57, 60, 61}, shown);
+    SetShown({58, 59}, !shown);
+}
+
 void FramePage::HideDevicePanels() {
     SelectTab(0);
     Control(31)->SetVisible(false);

@@ -128,6 +128,8 @@ public:
     void UpdateMaximizeImage();
     void ShowDevicePanels(); // tab strip, picture, state, profile and reset buttons
     void HideDevicePanels(); // back to the home page without them
+    // The home page's device list (true) or its no-mouse notice (false).
+    void ShowDeviceList(bool shown);
     // The connection-state text (50, 51 or 52) kept across language changes.
     void SetStateText(int textId);
     int StateText() const { return connectionText_; }

@@ -87,7 +87,8 @@ protected:
         const int n = ++shots_;
         ASSERT_EQ(Send({int(kAutomationShot), n}), 0);
         ASSERT_EQ(WaitFor({{"shot", std::to_string(n)}})["shot"], std::to_string(n));
-        const QString target = QStringLiteral(KORVANEL_SCREENS_OUT "/") + QString::fromStdString(name) + ".png";
+        const QString target =
+            QStringLiteral(KORVANEL_SCREENS_OUT "/") + QString::fromStdString(name) + ".png";
         QFile::remove(target);
         EXPECT_TRUE(QFile::copy(session_.Path("auto/shot-%1.png").arg(n), target)) << name;
     }
@@ -134,7 +135,8 @@ TEST_F(EndToEndTest, PagesOfAConnectedMouseThenUnplugAndPlugBack) {
 
     // Plugged back by cable, it is connected again.
     ASSERT_EQ(session_.VirtualCtl({"plug", "wired"}), 0);
-    s = WaitFor({{"state_text_id", "51"}, {"model_present", "1"}, {"picker.0", "Korvanel K7 Wireless|1|0|1"}});
+    s = WaitFor(
+        {{"state_text_id", "51"}, {"model_present", "1"}, {"picker.0", "Korvanel K7 Wireless|1|0|1"}});
     EXPECT_EQ(s["state_text_id"], "51");
     EXPECT_EQ(s["model_present"], "1");
     EXPECT_EQ(s["picker.0"], "Korvanel K7 Wireless|1|0|1");

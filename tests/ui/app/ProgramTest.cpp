@@ -28,7 +28,6 @@ namespace {
 using apptest::kProgram;
 using apptest::Session;
 
-
 bool Painted(QProcess* p) {
     return p->readAllStandardError().contains("first paint after");
 }
