@@ -123,8 +123,14 @@ TEST_F(EndToEndTest, PagesOfAConnectedMouseThenUnplugAndPlugBack) {
     Screenshot("settings");
     Click(273, 0, "1");
 
-    // Both ways to the mouse gone: the no-device state.
+    // Without its cable the mouse is still there through the receiver.
     ASSERT_EQ(session_.VirtualCtl({"unplug", "wired"}), 0);
+    s = WaitFor({{"state_text_id", "52"}, {"model_present", "1"}});
+    EXPECT_EQ(s["state_text_id"], "52");
+    EXPECT_EQ(s["picker.0"], "Korvanel K7 Wireless|1|1|1");
+    Screenshot("wireless");
+
+    // Both ways to the mouse gone: the no-device state.
     ASSERT_EQ(session_.VirtualCtl({"unplug", "receiver"}), 0);
     s = WaitFor({{"state_text_id", "50"}, {"model_present", "0"}, {"picker_shown", "0"}});
     EXPECT_EQ(s["state_text_id"], "50");
