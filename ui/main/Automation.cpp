@@ -11,6 +11,7 @@
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/MainPages.h"
 #include "ui/main/SingleInstance.h"
+#include "ui/skin/Controls.h"
 
 namespace korvanel {
 
@@ -66,6 +67,8 @@ std::string Automation::StateText() {
         out << "page=settings\n";
     else
         out << "page=" << tabs->GetItemTabId(tabs->GetCurSel()) << '\n';
+    if (const auto* stages = dynamic_cast<const DPIControl*>(window_.GetControl(116)))
+        out << "dpi_stage=" << stages->GetSelectItem() << '\n';
     out << "model_present=" << (window_.Connection().ModelPresent() ? 1 : 0) << '\n';
     const CDeviceList* list = frame.DeviceList();
     out << "picker_shown=" << (list->IsVisible() ? 1 : 0) << '\n';

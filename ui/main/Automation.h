@@ -8,7 +8,8 @@
 //   korvanel --send 3002 N            saves the window as DIR/shot-N.png
 //
 // Keys of state.txt: title, state_text_id (50, 51 or 52), state_text,
-// page (the selected tab id, or "settings"), model_present, picker_count,
+// page (the selected tab id, or "settings"), dpi_stage (the DPI page's
+// selected stage), model_present, picker_count,
 // picker.<i> ("name|type|kind|state"), shot (the last N saved).
 #pragma once
 

@@ -123,6 +123,12 @@ TEST_F(EndToEndTest, PagesOfAConnectedMouseThenUnplugAndPlugBack) {
     Screenshot("settings");
     Click(273, 0, "1");
 
+    // The mouse's DPI button reaches the DPI page through the idle poll.
+    const int stage = std::stoi(Read()["dpi_stage"]);
+    ASSERT_EQ(session_.VirtualCtl({"dpi-button"}), 0);
+    const std::string next = std::to_string((stage + 1) % 6);
+    EXPECT_EQ(WaitFor({{"dpi_stage", next}})["dpi_stage"], next);
+
     // Without its cable the mouse is still there through the receiver.
     ASSERT_EQ(session_.VirtualCtl({"unplug", "wired"}), 0);
     s = WaitFor({{"state_text_id", "52"}, {"model_present", "1"}});
