@@ -409,6 +409,12 @@ void DeviceMainDlg::RefreshTexts() {
     if (!catalogue_.Software().version.empty() || catalogue_.HasSoftware())
         pages_->frame.SetVersionText(GetText(17) + ": v" + catalogue_.Software().version);
     pages_->RefreshTexts();
+    // The version labels and the lighting rows are composed from language
+    // texts and what the mouse said: they are built again, not re-bound.
+    if (connection_->ModelPresent()) {
+        RefreshVersionLabels();
+        RefreshLightingPage();
+    }
 }
 
 void DeviceMainDlg::ChangeLanguageTo(int lcid) {

@@ -68,6 +68,17 @@ TEST_F(MainWindowTest, ConfigurationReadFillsThePages) {
     for (int text = 280; text <= 285; ++text)
         languageText = languageText || modes->GetItemText(modes->GetCurSel()) == GetText(text);
     EXPECT_TRUE(languageText) << modes->GetItemText(modes->GetCurSel());
+
+    // Another language composes both again rather than dropping the version.
+    const int mode = static_cast<int>(modes->GetItemData(modes->GetCurSel()));
+    const std::string english = modes->GetItemText(modes->GetCurSel());
+    const std::string version = mouse.substr(GetText(551).size()); // ": V1.23"
+    win_->ChangeLanguageTo(2052);
+    EXPECT_EQ(Ctl(243)->GetTitle(), GetTextFor(2052, 551) + version)
+        << "the version went with the language change";
+    EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), mode);
+    EXPECT_NE(modes->GetItemText(modes->GetCurSel()), english);
+    ChangeLanguage(1033, AppSettings());
 }
 
 TEST_F(MainWindowTest, TabStripRoutesByTabId) {
