@@ -295,6 +295,9 @@ private:
     std::unique_ptr<ProfileModel> profiles_; // of the model whose database is open
     std::atomic<int> currentProfile_{0};
     std::string modelAttr_; // the open model's file key (under modelMutex_)
+    // Lists rebuilt item by item (report rates, lighting rows) may be rebuilt
+    // by the worker's read and a language change at once.
+    std::mutex rebuildMutex_;
     std::mutex profileMutex_;
     std::string profileText_;
 

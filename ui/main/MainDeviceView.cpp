@@ -132,6 +132,7 @@ void DeviceMainDlg::RefreshReportRatePage() {
     if (!rates || profile <= 0)
         return;
     const int offered = connection_->State().rateOptions == 7 ? 7 : 4;
+    std::lock_guard lock(rebuildMutex_);
     rates->DeleteAllItems();
     for (int i = 0; i < offered; ++i)
         rates->AddItem(kRates[i].text, kRates[i].code, kRates[i].colour);
@@ -166,6 +167,7 @@ void DeviceMainDlg::RefreshLightingPage() {
         return;
     std::vector<LightRecord> rows;
     database_->SelectLightRows(profile, rows);
+    std::lock_guard lock(rebuildMutex_);
     modes->DeleteAllItems();
     const LightRecord* active = nullptr;
     for (const LightRecord& row : rows) {
