@@ -11,18 +11,18 @@ namespace korvanel::cli {
 // Exit statuses shared by every command.
 enum ExitCode : int {
     kExitOk = 0,
-    kExitFailed = 1,      // the mouse did not answer, or the command failed
-    kExitUsage = 2,       // bad command line
-    kExitNoDevice = 3,    // no supported device present
+    kExitFailed = 1,   // the mouse did not answer, or the command failed
+    kExitUsage = 2,    // bad command line
+    kExitNoDevice = 3, // no supported device present
 };
 
 struct Command {
     std::string name;
-    std::string synopsis;  // "read [TYPE]"
-    std::string help;      // one or more lines, shown by --help
+    std::string synopsis; // "read [TYPE]"
+    std::string help;     // one or more lines, shown by --help
     // Arguments after the command name. Returns an ExitCode.
     std::function<int(const std::vector<std::string>& args)> run;
-    int order = 100;  // position in --help
+    int order = 100; // position in --help
 };
 
 std::vector<Command>& CommandTable();
@@ -35,4 +35,4 @@ struct CommandRegistrar {
 // executable, unless KORVANEL_PROGRAM_DIR overrides it (tests).
 std::string ProgramFolder();
 
-}  // namespace korvanel::cli
+} // namespace korvanel::cli

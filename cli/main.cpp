@@ -15,9 +15,11 @@ std::vector<Command>& CommandTable() {
     return table;
 }
 
-std::string ProgramFolder() { return korvanel::ProgramFolder(); }
+std::string ProgramFolder() {
+    return korvanel::ProgramFolder();
+}
 
-}  // namespace korvanel::cli
+} // namespace korvanel::cli
 
 namespace {
 
@@ -25,10 +27,9 @@ void PrintHelp(FILE* out) {
     using namespace korvanel::cli;
     auto table = CommandTable();
     std::stable_sort(table.begin(), table.end(), [](auto& a, auto& b) { return a.order < b.order; });
-    std::fprintf(out,
-                 "Usage: korvanelctl COMMAND [ARGS...]\n"
-                 "Command-line front end of Korvanel Mouse Center.\n\n"
-                 "Commands:\n");
+    std::fprintf(out, "Usage: korvanelctl COMMAND [ARGS...]\n"
+                      "Command-line front end of Korvanel Mouse Center.\n\n"
+                      "Commands:\n");
     for (const auto& c : table) {
         std::fprintf(out, "  %s\n", c.synopsis.c_str());
         std::string line;
@@ -42,14 +43,13 @@ void PrintHelp(FILE* out) {
             }
         }
     }
-    std::fprintf(out,
-                 "\nExit status: 0 success, 1 the command failed or the mouse did not answer,\n"
-                 "2 usage error, 3 no supported device present.\n"
-                 "Environment: KORVANEL_HID=virtual:SOCKET talks to korvanel-virtual instead of\n"
-                 "real mice; KORVANEL_TRACE=FILE appends the device link's trace to FILE.\n");
+    std::fprintf(out, "\nExit status: 0 success, 1 the command failed or the mouse did not answer,\n"
+                      "2 usage error, 3 no supported device present.\n"
+                      "Environment: KORVANEL_HID=virtual:SOCKET talks to korvanel-virtual instead of\n"
+                      "real mice; KORVANEL_TRACE=FILE appends the device link's trace to FILE.\n");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace korvanel::cli;

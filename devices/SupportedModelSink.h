@@ -20,4 +20,4 @@ public:
                                    int mode, const std::string& devId) = 0;
 };
 
-}  // namespace korvanel
+} // namespace korvanel

@@ -17,11 +17,11 @@ public:
     void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-}  // namespace
+} // namespace
 
 Clock& SystemClock() {
     static SteadyClock clock;
     return clock;
 }
 
-}  // namespace korvanel
+} // namespace korvanel

@@ -7,8 +7,8 @@
 // transaction time-out costs nothing in a unit test running in virtual time.
 #pragma once
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,13 +20,13 @@ namespace korvanel {
 
 // One HID interface as the enumeration reports it.
 struct HidDeviceInfo {
-    std::string path;            // opaque, passed back to Open()
+    std::string path; // opaque, passed back to Open()
     uint16_t vendorId = 0;
     uint16_t productId = 0;
-    uint16_t releaseNumber = 0;  // bcdDevice
-    uint16_t usagePage = 0;      // top-level collection
+    uint16_t releaseNumber = 0; // bcdDevice
+    uint16_t usagePage = 0;     // top-level collection
     uint16_t usage = 0;
-    int interfaceNumber = -1;    // -1 when unknown
+    int interfaceNumber = -1; // -1 when unknown
 };
 
 // An open interface. Closing happens in the destructor; the owner decides
@@ -60,7 +60,7 @@ class DeviceChangeMonitor {
 public:
     virtual ~DeviceChangeMonitor() = default;
     virtual bool Start(std::function<void(const DeviceChange&)> sink) = 0;
-    virtual void Stop() = 0;  // no sink call after Stop returns
+    virtual void Stop() = 0; // no sink call after Stop returns
 };
 
 class HidBackend {
@@ -79,7 +79,7 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual uint32_t TickCount() = 0;      // GetTickCount-like, wraps at 2^32
+    virtual uint32_t TickCount() = 0; // GetTickCount-like, wraps at 2^32
     virtual void SleepMs(uint32_t ms) = 0;
 };
 
@@ -99,4 +99,4 @@ private:
     std::atomic<uint32_t> now_;
 };
 
-}  // namespace korvanel
+} // namespace korvanel

@@ -288,7 +288,6 @@ bool SameName(std::string_view entity, std::u16string_view name, bool foldCase) 
     return true;
 }
 
-
 int DigitValue(char16_t c, int base) {
     int v = -1;
     if (c >= u'0' && c <= u'9')
