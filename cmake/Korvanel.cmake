@@ -17,7 +17,6 @@ function(korvanel_add_library name)
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
-  target_compile_definitions(${name} PUBLIC KORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # korvanel_add_tests(SUBDIR DEPS dep...)
@@ -46,6 +45,7 @@ function(korvanel_add_tests sub)
     target_link_libraries(test_${sub} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(test_${sub} PRIVATE
       KORVANEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+      KORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       KORVANEL_BIN_DIR="${KORVANEL_BIN_DIR}")
     add_dependencies(test_${sub} korvanel_data)
     # A home of its own per test program, so no test reads or writes the
@@ -66,6 +66,7 @@ function(korvanel_add_tests sub)
     target_link_libraries(bench_${sub} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
     target_compile_definitions(bench_${sub} PRIVATE
       KORVANEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+      KORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       KORVANEL_BIN_DIR="${KORVANEL_BIN_DIR}")
     add_dependencies(bench_${sub} korvanel_data)
   endif()
