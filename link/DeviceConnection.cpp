@@ -1,10 +1,10 @@
 #include "link/DeviceConnection.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 #include "link/Trace.h"
+#include "platform/TextCodec.h"
 
 namespace korvanel {
 
@@ -101,9 +101,7 @@ void DeviceConnection::RefreshAndReadConfiguration(bool /*firmwareCheck*/) {
 }
 
 void DeviceConnection::OnDeviceChange(const DeviceChange& change) {
-    std::string name = change.interfaceName;
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = AsciiUpper(change.interfaceName);
     TraceLine(kTraceLevel, "UpdateUSBDevice path: %s", name.c_str());
 
     const std::vector<SupportedModel> models = devices_.SupportedModels();

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "link/Trace.h"
+#include "platform/NumberText.h"
+#include "platform/TextCodec.h"
 
 namespace korvanel {
 
@@ -17,12 +19,6 @@ constexpr uint16_t kFirmwareUsage = 0x0000;
 
 const char* ModeName(int kind) {
     return kind == kConnectionWired ? "USB" : "2.4G";
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 } // namespace
@@ -333,7 +329,7 @@ void DeviceManager::ClearActiveLocked() {
 
 std::vector<std::pair<uint16_t, uint16_t>> DeviceManager::CollectionsOf(const std::string& interfaceName,
                                                                         uint16_t vid, uint16_t pid) {
-    const std::string name = Upper(interfaceName);
+    const std::string name = AsciiUpper(interfaceName);
     std::vector<HidDeviceInfo> candidates = EnumerateBackend(vid, pid);
     // The name carries the interface's path on backends that put it there
     // (udev does); otherwise its "&MI_nn" tells the interface apart.
@@ -343,12 +339,12 @@ std::vector<std::pair<uint16_t, uint16_t>> DeviceManager::CollectionsOf(const st
         const std::string digits = name.substr(at + 4, 2);
         if (std::isxdigit(static_cast<unsigned char>(digits[0])) &&
             std::isxdigit(static_cast<unsigned char>(digits[1])))
-            number = std::stoi(digits, nullptr, 16);
+            number = HexValue(digits);
     }
     for (const auto& hid : candidates) {
         if (hid.vendorId != vid || hid.productId != pid)
             continue;
-        if (!hid.path.empty() && name.find(Upper(hid.path)) != std::string::npos)
+        if (!hid.path.empty() && name.find(AsciiUpper(hid.path)) != std::string::npos)
             byPath.emplace_back(hid.usagePage, hid.usage);
         else if (number >= 0 && hid.interfaceNumber == number)
             byNumber.emplace_back(hid.usagePage, hid.usage);

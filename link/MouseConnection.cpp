@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "link/DpiCodec.h"
 #include "link/KeyDownload.h"
 #include "link/LightingRows.h"
 #include "link/Trace.h"
+#include "platform/NumberText.h"
 #include "store/DeviceDatabase.h"
 #include "store/ProfileDefaults.h"
 
@@ -53,7 +53,7 @@ int MouseConnection::ConfigInt(int profile, const std::string& key, int fallback
     std::string text;
     if (!db_.SelectConfigValue(profile, key, text))
         return fallback;
-    return std::atoi(text.c_str());
+    return DecimalValue(text);
 }
 
 void MouseConnection::StoreConfig(int profile, const std::string& key, int value) {
