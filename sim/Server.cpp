@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "platform/Files.h"
 #include "sim/Control.h"
 #include "sim/VirtualBus.h"
 #include "sim/Wire.h"
@@ -147,14 +147,12 @@ struct VirtualServer::Impl {
         std::error_code ec;
         fs::create_directories(options.stateDir, ec);
         for (int type : PresetTypes()) {
-            std::ifstream in(StateFile(type), std::ios::binary);
-            if (!in) {
+            std::string text;
+            if (!ReadFileBytes(StateFile(type).string(), text)) {
                 continue;
             }
-            std::stringstream text;
-            text << in.rdbuf();
             FirmwareState state = Preset(type)->defaults;
-            if (ParseState(text.str(), state)) {
+            if (ParseState(text, state)) {
                 bus.SetFirmwareState(type, state);
             } else {
                 std::fprintf(stderr,
@@ -169,20 +167,11 @@ struct VirtualServer::Impl {
         if (!state || options.stateDir.empty()) {
             return;
         }
-        // Write aside and rename, so a crash never leaves half a memory.
+        // Written aside and renamed over, so a crash never leaves half a memory.
         const fs::path file = StateFile(type);
-        fs::path tmp = file;
-        tmp += ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << FormatState(*state, true);
-            if (!out.flush()) {
-                std::fprintf(stderr, "korvanel-virtual: cannot write %s\n", tmp.c_str());
-                return;
-            }
+        if (!WriteFileAtomic(file.string(), FormatState(*state, true))) {
+            std::fprintf(stderr, "korvanel-virtual: cannot write %s\n", file.c_str());
         }
-        std::error_code ec;
-        fs::rename(tmp, file, ec);
     }
 
     void SaveChanged() {
