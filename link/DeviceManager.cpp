@@ -73,12 +73,6 @@ void DeviceManager::ReplaceSupportedModels(std::vector<SupportedModel> models) {
     supported_ = std::move(models);
 }
 
-void DeviceManager::AddSupportedModel(uint16_t vid, uint16_t pid, int deviceType, int kind,
-                                      const std::string& identifier) {
-    std::lock_guard lock(mutex_);
-    supported_.push_back({vid, pid, deviceType, kind, identifier});
-}
-
 bool DeviceManager::IsSupported(uint16_t vid, uint16_t pid) const {
     std::lock_guard lock(mutex_);
     return std::any_of(supported_.begin(), supported_.end(),

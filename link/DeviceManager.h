@@ -84,7 +84,6 @@ public:
     int Write(std::span<const uint8_t> report);
     int Read(std::span<uint8_t> buffer, int timeoutMs) { return device_->ReadTimeout(buffer, timeoutMs); }
     void TraceRead(std::span<const uint8_t> report) const;
-    int Index() const { return index_; }
 
 private:
     std::unique_ptr<HidDevice> device_;
@@ -124,8 +123,6 @@ public:
     void ClearSupportedModels() override;
     void AddSupportedModel(uint16_t vid, uint16_t pid, const std::string& name, int deviceType, int mode,
                            const std::string& devId) override;
-    void AddSupportedModel(uint16_t vid, uint16_t pid, int deviceType, int kind,
-                           const std::string& identifier);
     bool IsSupported(uint16_t vid, uint16_t pid) const;
     int ConnectionKindOf(uint16_t vid, uint16_t pid) const;
     int IdentifyModel(uint16_t vid, uint16_t pid, const std::string& identifier) const;

@@ -627,13 +627,4 @@ std::vector<int> VirtualBus::TakeChangedTypes() {
     return out;
 }
 
-std::vector<int> VirtualBus::KnownTypes() const {
-    std::lock_guard lk(core_->mu);
-    std::vector<int> out;
-    for (const auto& [type, m] : core_->mice) {
-        out.push_back(type);
-    }
-    return out;
-}
-
 } // namespace korvanel::sim

@@ -98,8 +98,6 @@ public:
     // Device types whose stored settings changed since the last call (the
     // server persists them).
     std::vector<int> TakeChangedTypes();
-    // Device types known to the bus, ascending.
-    std::vector<int> KnownTypes() const;
 
     struct Core; // shared with open handles and monitors
 
