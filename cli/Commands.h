@@ -3,8 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace korvanel {
+class DeviceCatalogue;
+struct SupportedDeviceEntry;
+} // namespace korvanel
 
 namespace korvanel::cli {
 
@@ -34,5 +40,27 @@ struct CommandRegistrar {
 // The program folder (where config.xml lives): the folder of the running
 // executable, unless KORVANEL_PROGRAM_DIR overrides it (tests).
 std::string ProgramFolder();
+
+// Makes the caption of the installation file the product caption (it names
+// the settings key and the user's data folder); the built-in caption stays
+// when the file has none.
+void ApplyProductCaption(const std::string& configPath);
+
+// The language the windowed program would show: the stored one, or the
+// user's interface language before the settings key exists.
+void UseUserLanguage();
+
+// A text of the language files in the user's language, English when that
+// file lacks it (profile names are built from such words).
+std::string ProfileWord(int id);
+
+// A whole decimal number in the int range; nothing for any other text, so a
+// typo or an overlong number is refused rather than read as another value.
+std::optional<int> ParseInt(const std::string& text);
+
+// The catalogue's model of the TYPE argument. Prints why to stderr and
+// returns null when the text is no model type of the catalogue.
+const SupportedDeviceEntry* ModelArgument(const char* command, const std::string& text,
+                                          const DeviceCatalogue& catalogue);
 
 } // namespace korvanel::cli

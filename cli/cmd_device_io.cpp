@@ -24,7 +24,6 @@
 #include "link/Tasks.h"
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
-#include "shell/InstallationConfig.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 #include "store/DeviceDatabase.h"
@@ -33,13 +32,6 @@
 namespace korvanel::cli {
 
 namespace {
-
-constexpr const char* kCaption = "Korvanel Mouse Center";
-
-std::string ProfileWord(int id) {
-    std::string text = GetText(id);
-    return text.empty() ? GetTextFor(1033, id) : text;
-}
 
 // The window's side of the flows, without a window: it keeps the device
 // entries, the selected model's database and profile, and the model facts.
@@ -149,28 +141,20 @@ struct Environment {
 
 int Prepare(const char* command, const std::optional<std::string>& typeArg, Environment& env) {
     const std::string config = ProgramFolder() + "config.xml";
-    InstallationConfig installation = ReadInstallationConfig(config);
-    SetProductCaption(installation.caption && !installation.caption->empty() ? *installation.caption
-                                                                             : std::string(kCaption));
-    SetLanguageFolder(ProgramFolder());
-    SettingsStore& settings = AppSettings();
-    SetCurrentLanguage(settings.KeyExists() ? settings.ReadLcid() : UserInterfaceLanguage());
+    ApplyProductCaption(config);
+    UseUserLanguage();
     if (!env.catalogue.Load(config, "", nullptr, nullptr) || env.catalogue.Models().empty()) {
         std::fprintf(stderr, "korvanelctl %s: no model in the catalogue %s\n", command, config.c_str());
         return kExitFailed;
     }
     if (typeArg) {
-        char* end = nullptr;
-        const long type = std::strtol(typeArg->c_str(), &end, 10);
-        if (typeArg->empty() || *end != '\0' || !env.catalogue.FindModel(static_cast<int32_t>(type))) {
-            std::fprintf(stderr, "korvanelctl %s: '%s' is not a model type of the catalogue (see models)\n",
-                         command, typeArg->c_str());
+        const SupportedDeviceEntry* model = ModelArgument(command, *typeArg, env.catalogue);
+        if (!model)
             return kExitUsage;
-        }
-        env.type = static_cast<int>(type);
+        env.type = model->device_type;
         env.explicitType = true;
     } else {
-        env.type = settings.ReadDeviceType();
+        env.type = AppSettings().ReadDeviceType();
         if (!env.catalogue.FindModel(env.type))
             env.type = env.catalogue.Models().front().device_type;
     }
@@ -358,14 +342,6 @@ struct SetRule {
     std::string key;
     int task;
 };
-
-std::optional<int> ParseInt(const std::string& text) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < -2147483647L || v > 2147483647L)
-        return std::nullopt;
-    return static_cast<int>(v);
-}
 
 bool OneOf(int v, std::initializer_list<int> allowed) {
     for (int a : allowed) {

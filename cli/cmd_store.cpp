@@ -8,7 +8,6 @@
 #include "devices/Catalogue.h"
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
-#include "shell/InstallationConfig.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 #include "store/DeviceDatabase.h"
@@ -17,8 +16,6 @@
 namespace korvanel::cli {
 
 namespace {
-
-constexpr const char* kDefaultCaption = "Korvanel Mouse Center";
 
 struct SelectedModel {
     SupportedDeviceEntry entry;
@@ -34,9 +31,7 @@ int SelectModel(const char* command, const std::vector<std::string>& args, Selec
         return kExitUsage;
     }
     const std::string config = ProgramFolder() + "config.xml";
-    InstallationConfig installation = ReadInstallationConfig(config);
-    SetProductCaption(installation.caption && !installation.caption->empty() ? *installation.caption
-                                                                             : std::string(kDefaultCaption));
+    ApplyProductCaption(config);
     DeviceCatalogue catalogue;
     if (!catalogue.Load(config, DevicePictureFolder(ProgramFolder(), "default/"), nullptr, nullptr) ||
         catalogue.Models().empty()) {
@@ -45,13 +40,8 @@ int SelectModel(const char* command, const std::vector<std::string>& args, Selec
     }
     const SupportedDeviceEntry* model = nullptr;
     if (!args.empty()) {
-        char* end = nullptr;
-        long type = std::strtol(args[0].c_str(), &end, 10);
-        if (args[0].empty() || *end != '\0' || !(model = catalogue.FindModel(static_cast<int32_t>(type)))) {
-            std::fprintf(stderr, "korvanelctl %s: '%s' is not a model type of the catalogue (see models)\n",
-                         command, args[0].c_str());
+        if (!(model = ModelArgument(command, args[0], catalogue)))
             return kExitUsage;
-        }
     } else {
         model = catalogue.FindModel(AppSettings().ReadDeviceType());
         if (!model)
@@ -70,19 +60,11 @@ int RunDbPath(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-// The profile word in the user's language, English when that file lacks it.
-std::string ProfileText(int id) {
-    std::string text = GetText(id);
-    return text.empty() ? GetTextFor(1033, id) : text;
-}
-
 int RunProfiles(const std::vector<std::string>& args) {
     SelectedModel m;
     if (int rc = SelectModel("profiles", args, m); rc != kExitOk)
         return rc;
-    SetLanguageFolder(ProgramFolder());
-    SettingsStore& settings = AppSettings();
-    SetCurrentLanguage(settings.KeyExists() ? settings.ReadLcid() : UserInterfaceLanguage());
+    UseUserLanguage();
 
     DeviceDatabase& db = DeviceDatabase::Instance();
     CreateFolders(m.dataFolder + "db");
@@ -95,14 +77,14 @@ int RunProfiles(const std::vector<std::string>& args) {
     const std::string attr = m.entry.device_attr;
     ProfileModel::Dependencies deps;
     deps.db = &db;
-    deps.text = ProfileText;
+    deps.text = ProfileWord;
     deps.applyModelDefaults = [&](int profile) { ApplyModelDefaults(db, profile, program, attr, false); };
     ProfileModel model(std::move(deps));
     model.LoadProfiles();
 
     std::vector<ProfileRecord> rows;
     db.SelectProfiles(rows);
-    const std::string word = ProfileText(61);
+    const std::string word = ProfileWord(61);
     for (const auto& p : rows)
         std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
     return rows.empty() ? kExitFailed : kExitOk;

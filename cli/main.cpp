@@ -2,11 +2,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
+#include "devices/Catalogue.h"
 #include "platform/Paths.h"
+#include "shell/InstallationConfig.h"
+#include "shell/Language.h"
+#include "shell/Settings.h"
 
 namespace korvanel::cli {
 
@@ -17,6 +22,41 @@ std::vector<Command>& CommandTable() {
 
 std::string ProgramFolder() {
     return korvanel::ProgramFolder();
+}
+
+void ApplyProductCaption(const std::string& configPath) {
+    // Without a caption in the file the built-in one stays in force.
+    if (const InstallationConfig installation = ReadInstallationConfig(configPath); installation.caption)
+        SetProductCaption(*installation.caption);
+}
+
+void UseUserLanguage() {
+    SetLanguageFolder(ProgramFolder());
+    SettingsStore& settings = AppSettings();
+    SetCurrentLanguage(settings.KeyExists() ? settings.ReadLcid() : UserInterfaceLanguage());
+}
+
+std::string ProfileWord(int id) {
+    std::string text = GetText(id);
+    return text.empty() ? GetTextFor(1033, id) : text;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < -2147483647L || v > 2147483647L)
+        return std::nullopt;
+    return static_cast<int>(v);
+}
+
+const SupportedDeviceEntry* ModelArgument(const char* command, const std::string& text,
+                                          const DeviceCatalogue& catalogue) {
+    const std::optional<int> type = ParseInt(text);
+    const SupportedDeviceEntry* model = type ? catalogue.FindModel(*type) : nullptr;
+    if (!model)
+        std::fprintf(stderr, "korvanelctl %s: '%s' is not a model type of the catalogue (see models)\n",
+                     command, text.c_str());
+    return model;
 }
 
 } // namespace korvanel::cli

@@ -50,7 +50,8 @@ protected:
 TEST_F(CliStore, DbPathNamesTheModelsFile) {
     EXPECT_EQ(Ctl("db-path").out, home.DbFile("k7w") + "\n"); // first model without a stored one
     EXPECT_EQ(Ctl("db-path 3").out, home.DbFile("k3") + "\n");
-    for (const char* bad : {"db-path 77", "db-path x", "db-path 1 2"})
+    // 4294967299 would be model 3 if the number were cut to 32 bits.
+    for (const char* bad : {"db-path 77", "db-path x", "db-path 3x", "db-path 4294967299", "db-path 1 2"})
         EXPECT_EQ(Ctl(bad).status, 2) << bad;
     EXPECT_FALSE(std::filesystem::exists(home.DbFile("k3"))); // only printed
 }
