@@ -7,14 +7,6 @@
 
 namespace DUI {
 
-namespace {
-
-QColor Accent() {
-    return FromArgb(Manager::m_select_color.load());
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- pictures
 
 void MPicture::Paint(QPainter& p, const QRect& r) {
@@ -133,7 +125,7 @@ void MButton::PaintButton(QPainter& p, const QRect& r, bool accent) {
         DrawFlat(p, r, st, accent, checked);
     else if (checked && states < 8) {
         p.save();
-        p.setPen(QPen(Accent(), 2));
+        p.setPen(QPen(SelectColor(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
         p.restore();
@@ -161,7 +153,7 @@ void CTextButton::Paint(QPainter& p, const QRect& r) {
                                     : (align & DT_RIGHT) ? Qt::AlignRight
                                                          : Qt::AlignLeft);
     p.setFont(font);
-    p.setPen(m_hover ? Accent() : FromArgb(GetTextColor()));
+    p.setPen(m_hover ? SelectColor() : FromArgb(GetTextColor()));
     p.drawText(r, flags, QString::fromUtf8(GetTitle().c_str()));
 }
 
@@ -172,7 +164,8 @@ void CImageButton::Paint(QPainter& p, const QRect& r) {
     // No image: a round flat button with a glyph guessed from the image
     // name, so the frame's system buttons stay recognisable.
     std::string skin = GetSkin();
-    QColor fg = st == PaintState::Hover || st == PaintState::Pressed ? Accent() : QColor(0xB8, 0xBE, 0xC8);
+    QColor fg =
+        st == PaintState::Hover || st == PaintState::Pressed ? SelectColor() : QColor(0xB8, 0xBE, 0xC8);
     if (st == PaintState::Disabled)
         fg = QColor(0x50, 0x55, 0x5E);
     if (st != PaintState::Normal && st != PaintState::Disabled) {
@@ -252,7 +245,7 @@ void CHelpButton::Paint(QPainter& p, const QRect& r) {
         return;
     int d = std::min(r.width(), r.height()) - 2;
     QRectF c(r.left() + (r.width() - d) / 2.0, r.top() + (r.height() - d) / 2.0, d, d);
-    QColor fg = st == PaintState::Hover ? Accent() : QColor(0x8A, 0x92, 0x9E);
+    QColor fg = st == PaintState::Hover ? SelectColor() : QColor(0x8A, 0x92, 0x9E);
     p.setPen(QPen(fg, 1.4));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c);
@@ -279,7 +272,7 @@ void CCheckButton::PaintBox(QPainter& p, const QRect& r, bool round) {
     int states = GetSkinStates();
     int index = int(st) + (checked ? states / 2 : 0);
     if (!DrawSkin(p, box, GetSkin(), states, index)) {
-        QColor line = st == PaintState::Hover ? Accent() : QColor(0x5A, 0x62, 0x70);
+        QColor line = st == PaintState::Hover ? SelectColor() : QColor(0x5A, 0x62, 0x70);
         if (st == PaintState::Disabled)
             line = QColor(0x3A, 0x3E, 0x46);
         QRectF b = QRectF(box).adjusted(1, 1, -1, -1);
@@ -290,7 +283,7 @@ void CCheckButton::PaintBox(QPainter& p, const QRect& r, bool round) {
         else
             p.drawRoundedRect(b, 3, 3);
         if (checked) {
-            QColor mark = st == PaintState::Disabled ? QColor(0x50, 0x55, 0x5E) : Accent();
+            QColor mark = st == PaintState::Disabled ? QColor(0x50, 0x55, 0x5E) : SelectColor();
             if (round) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(mark);
@@ -341,7 +334,7 @@ void CColorButton::Paint(QPainter& p, const QRect& r) {
     p.setBrush(FromColorRef(GetColor()));
     p.drawRoundedRect(sw, 3, 3);
     if (GetCheck() || m_hover) {
-        p.setPen(QPen(GetCheck() ? QColor(Qt::white) : Accent(), 2));
+        p.setPen(QPen(GetCheck() ? QColor(Qt::white) : SelectColor(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
     }

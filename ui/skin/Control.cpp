@@ -18,6 +18,10 @@ QColor FromColorRef(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+QColor SelectColor() {
+    return FromArgb(Manager::m_select_color.load());
+}
+
 // ------------------------------------------------------------------ widget
 
 namespace {
@@ -412,7 +416,7 @@ bool MControl::DrawSkin(QPainter& p, const QRect& dest, const std::string& image
 
 void MControl::DrawFlat(QPainter& p, const QRect& r, PaintState state, bool accent, bool checked) {
     QColor fill(0x24, 0x28, 0x30), line(0x3A, 0x40, 0x4C);
-    QColor sel = FromArgb(Manager::m_select_color.load());
+    QColor sel = SelectColor();
     if (accent || checked) {
         fill = checked ? sel.darker(230) : QColor(0x2A, 0x30, 0x3A);
         line = sel.darker(checked ? 110 : 160);

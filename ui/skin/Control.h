@@ -212,5 +212,8 @@ void DrawNineSlice(QPainter& painter, const QRect& dest, const QImage& img, cons
 // Converts the colour types of the interface to Qt.
 QColor FromArgb(ARGB argb);
 QColor FromColorRef(COLORREF color);
+// The skin's selection colour (Manager::m_select_color), read at paint time
+// because a skin or the settings may change it while the window is open.
+QColor SelectColor();
 
 } // namespace DUI

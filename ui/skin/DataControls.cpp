@@ -14,10 +14,6 @@ namespace DUI {
 
 namespace {
 
-QColor Accent() {
-    return FromArgb(Manager::m_select_color.load());
-}
-
 QString Q(const std::string& s) {
     return QString::fromUtf8(s.c_str());
 }
@@ -181,7 +177,7 @@ void DPIControl::Paint(QPainter& p, const QRect& r) {
         QRect box = ItemRect(i, r);
         bool selected = i == sel;
         QColor c = FromColorRef(items[i].color);
-        p.setPen(QPen(selected ? Accent() : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));
+        p.setPen(QPen(selected ? SelectColor() : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));
         p.setBrush(selected ? QColor(0x22, 0x2A, 0x33) : QColor(0x1E, 0x21, 0x28));
         p.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 6, 6);
         p.setFont(small);
@@ -263,17 +259,17 @@ void MouseKeyCtrl::Paint(QPainter& p, const QRect& r) {
         bool selected = i == sel;
         if (!DrawSkin(p, row.adjusted(0, 2, 0, -2), skin, GetSkinStates(), selected ? 2 : 0)) {
             p.setPen(Qt::NoPen);
-            p.setBrush(selected ? Accent().darker(250) : QColor(0x1E, 0x21, 0x28));
+            p.setBrush(selected ? SelectColor().darker(250) : QColor(0x1E, 0x21, 0x28));
             p.drawRoundedRect(QRectF(row.adjusted(0, 2, 0, -2)), 4, 4);
         }
         if (selected)
-            p.fillRect(QRect(row.left(), row.top() + 6, 3, h - 12), Accent());
+            p.fillRect(QRect(row.left(), row.top() + 6, 3, h - 12), SelectColor());
         p.setFont(name);
         p.setPen(selected ? QColor(Qt::white) : FromArgb(GetTextColor()));
         p.drawText(row.adjusted(12, 0, -row.width() / 2, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    Q(items[i].name));
         p.setFont(desc);
-        p.setPen(selected ? Accent() : QColor(0x8A, 0x92, 0x9E));
+        p.setPen(selected ? SelectColor() : QColor(0x8A, 0x92, 0x9E));
         p.drawText(row.adjusted(row.width() / 2, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight,
                    Q(items[i].desc));
     }
@@ -341,7 +337,7 @@ void MouseCtrl::Paint(QPainter& p, const QRect& r) {
     for (int i = 0; i < int(items.size()); ++i) {
         const Item& it = items[i];
         bool selected = i == sel;
-        QColor line = selected ? Accent() : QColor(0x8A, 0x92, 0x9E);
+        QColor line = selected ? SelectColor() : QColor(0x8A, 0x92, 0x9E);
         QPointF a(it.first.x * s, it.first.y * s), b(it.second.x * s, it.second.y * s);
         p.setPen(QPen(line, 1.2, it.dashed ? Qt::DashLine : Qt::SolidLine));
         p.drawLine(a, b);
@@ -350,7 +346,7 @@ void MouseCtrl::Paint(QPainter& p, const QRect& r) {
         p.drawEllipse(a, 3, 3);
         QRect label = LabelRect(i);
         p.setPen(QPen(line, 1));
-        p.setBrush(selected ? Accent().darker(250) : QColor(0x1E, 0x21, 0x28));
+        p.setBrush(selected ? SelectColor().darker(250) : QColor(0x1E, 0x21, 0x28));
         p.drawRoundedRect(QRectF(label).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         p.setFont(font);
         p.setPen(selected ? QColor(Qt::white) : FromArgb(GetTextColor()));
@@ -554,7 +550,7 @@ void CRecordList::Paint(QPainter& p, const QRect& r) {
         // Row images hold the four button states; the selected row is "pressed".
         if (!DrawSkin(p, row.adjusted(0, 1, 0, -1), rowImage, 4, selected ? 2 : 0)) {
             p.setPen(Qt::NoPen);
-            p.setBrush(selected ? Accent().darker(250)
+            p.setBrush(selected ? SelectColor().darker(250)
                                 : (i % 2 ? QColor(0x1C, 0x1F, 0x25) : QColor(0x20, 0x23, 0x2A)));
             p.drawRect(row.adjusted(0, 1, 0, -1));
         }
@@ -808,7 +804,7 @@ void CDeviceList::Paint(QPainter& p, const QRect& r) {
         bool connected = e.state != 0;
         // Card images hold the four button states; the chosen card is "pressed".
         if (!DrawSkin(p, box, card, 4, selected ? 2 : 0)) {
-            p.setPen(QPen(selected ? Accent() : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));
+            p.setPen(QPen(selected ? SelectColor() : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));
             p.setBrush(QColor(0x1C, 0x1F, 0x25));
             p.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 10, 10);
         }

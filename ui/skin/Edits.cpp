@@ -181,8 +181,7 @@ void MEdit::Paint(QPainter& p, const QRect& r) {
         st = PaintState::Pressed;
     if (!DrawSkin(p, r, GetSkin(), GetSkinStates(), GetSkinStates() >= 4 ? int(st) : 0)) {
         QColor fill = st == PaintState::Disabled ? QColor(0x1A, 0x1C, 0x21) : QColor(0x1E, 0x21, 0x28);
-        QColor line =
-            st == PaintState::Hover ? FromArgb(Manager::m_select_color.load()) : QColor(0x3A, 0x40, 0x4C);
+        QColor line = st == PaintState::Hover ? SelectColor() : QColor(0x3A, 0x40, 0x4C);
         p.setPen(QPen(line, 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);

@@ -14,10 +14,6 @@ namespace DUI {
 
 namespace {
 
-QColor Accent() {
-    return FromArgb(Manager::m_select_color.load());
-}
-
 void PaintScrollBar(QPainter& p, const QRect& r, int top, int visible, int count) {
     if (count <= visible || count <= 0)
         return;
@@ -258,7 +254,7 @@ void MComboBox::Paint(QPainter& p, const QRect& r) {
         p.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
         p.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
     } else if (GetCheck()) {
-        p.setPen(QPen(Accent(), 2));
+        p.setPen(QPen(SelectColor(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
     }
@@ -354,7 +350,7 @@ void DListBox::EditItem(int index) {
     editor->setFont(MakeQFont());
     editor->SetTextColor(Qt::white);
     editor->onPaintBackground = [](QPainter& p, const QRect& r) {
-        p.setPen(QPen(Accent(), 1));
+        p.setPen(QPen(SelectColor(), 1));
         p.setBrush(QColor(0x1E, 0x21, 0x28));
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     };
@@ -396,10 +392,10 @@ void DListBox::Paint(QPainter& p, const QRect& r) {
         bool selected = i == sel;
         if (!DrawSkin(p, row.adjusted(2, 1, -2, -1), skin, states, selected && states > 1 ? 2 : 0)) {
             p.setPen(Qt::NoPen);
-            p.setBrush(selected ? Accent().darker(250) : QColor(0x1E, 0x21, 0x28));
+            p.setBrush(selected ? SelectColor().darker(250) : QColor(0x1E, 0x21, 0x28));
             p.drawRoundedRect(QRectF(row.adjusted(2, 1, -2, -1)), 3, 3);
             if (selected) {
-                p.setBrush(Accent());
+                p.setBrush(SelectColor());
                 p.drawRect(QRectF(row.left() + 2, row.top() + 4, 3, h - 8));
             }
         }
@@ -616,10 +612,10 @@ void MTabCtrl::Paint(QPainter& p, const QRect& r) {
         if (!DrawSkin(p, cell, bk, 1, 0) || selected) {
             if (selected) {
                 QLinearGradient g(cell.topLeft(), cell.topRight());
-                g.setColorAt(0, Accent().darker(260));
+                g.setColorAt(0, SelectColor().darker(260));
                 g.setColorAt(1, QColor(0x1A, 0x1D, 0x23));
                 p.fillRect(cell, g);
-                p.fillRect(QRect(cell.left(), cell.top() + 8, 3, ih - 16), Accent());
+                p.fillRect(QRect(cell.left(), cell.top() + 8, 3, ih - 16), SelectColor());
             }
         }
         QImage icon = ImageCache::Get(i < int(extra.size()) ? extra[i].icon : std::string());

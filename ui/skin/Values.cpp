@@ -9,10 +9,6 @@ namespace DUI {
 
 namespace {
 
-QColor Accent() {
-    return FromArgb(Manager::m_select_color.load());
-}
-
 void DrawTrack(QPainter& p, const QRectF& r) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x2A, 0x2E, 0x36));
@@ -87,7 +83,7 @@ void MProgress::Paint(QPainter& p, const QRect& r) {
         QRectF fill = t;
         fill.setWidth(std::max(t.height(), t.width() * f));
         p.setPen(Qt::NoPen);
-        p.setBrush(bar ? FromArgb(bar) : Accent());
+        p.setBrush(bar ? FromArgb(bar) : SelectColor());
         p.drawRoundedRect(fill, t.height() / 2, t.height() / 2);
     }
     DrawTitle(p, r, GetTitle());
@@ -156,7 +152,7 @@ void MProgress2::Paint(QPainter& p, const QRect& r) {
     if (b.width() > 0) {
         QLinearGradient g(QPointF(x, 0), QPointF(x + block, 0));
         g.setColorAt(0, QColor(0, 0, 0, 0));
-        g.setColorAt(0.5, Accent());
+        g.setColorAt(0.5, SelectColor());
         g.setColorAt(1, QColor(0, 0, 0, 0));
         p.setPen(Qt::NoPen);
         p.setBrush(g);
@@ -380,7 +376,7 @@ void MSliderBase::PaintSlider(QPainter& p, const QRect& r, const QRect& t) {
     DrawTrack(p, QRectF(t));
     QRectF fill(t.left(), t.top(), t.width() * f, t.height());
     bool enabled = IsEnabled();
-    QColor acc = enabled ? Accent() : QColor(0x50, 0x55, 0x5E);
+    QColor acc = enabled ? SelectColor() : QColor(0x50, 0x55, 0x5E);
     if (fill.width() > 0) {
         p.setBrush(acc);
         p.drawRoundedRect(fill, t.height() / 2.0, t.height() / 2.0);
