@@ -1,7 +1,6 @@
 // The four device pages: their controls, texts and layout. What the
 // controls do arrives with the features behind each page; until then their
 // notifications reach the page and do nothing.
-#include <cstdio>
 #include <string>
 #include <tuple>
 
@@ -159,11 +158,14 @@ void KeyPage::Layout(const MRect& client, double s) {
 void PerformancePage::Build() {
     UseContainer(52);
     AddPageFrame(109, 110, 111, 250);
+    // Returns the group's help button (null without one) for the caller to
+    // give its text.
     auto head = [this](GroupHead h, int width, int height) {
         Add<MPicture>(h.background, {0, 0, width, height})->SetSkin("img_area_content.png");
         Text(Add<MText>(h.caption, {15, 8, width - 70, 36}, 16), h.captionText);
+        CHelpButton* help = nullptr;
         if (h.help) {
-            auto* help = Add<CHelpButton>(h.help, {width - 60, 12, width - 40, 32});
+            help = Add<CHelpButton>(h.help, {width - 60, 12, width - 40, 32});
             help->SetSkin("img_help.png", 4);
         }
         if (h.reset) {
@@ -171,11 +173,11 @@ void PerformancePage::Build() {
             reset->SetSkin("btn_reset.png", 4);
             Tip(reset, h.resetTip);
         }
+        return help;
     };
 
     dpi_ = BeginGroup({15, 56});
-    head({112, 113, 251, 114, 115, 253}, 1020, 230);
-    Composed([this] { win_.GetControl(114, CHelpButton::kClassName)->SetTitle(GetText(252)); });
+    Text(head({112, 113, 251, 114, 115, 253}, 1020, 230), 252);
     auto* stages = Add<DPIControl>(116, {15, 45, 1005, 125}, 14);
     const COLORREF colours[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),
                                 RGB(255, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
@@ -194,8 +196,7 @@ void PerformancePage::Build() {
     count->SetCurSel(5);
 
     rate_ = BeginGroup({});
-    head({121, 122, 255, 123, 124, 257}, 330, 160);
-    Composed([this] { win_.GetControl(123, CHelpButton::kClassName)->SetTitle(GetText(256)); });
+    Text(head({121, 122, 255, 123, 124, 257}, 330, 160), 256);
     // Seven rates share the row when the mouse offers them all.
     auto* rate = Add<ReporteCtrl>(125, {15, 60, 315, 110}, 10);
     const int rates[] = {125, 250, 500, 1000};
@@ -203,8 +204,7 @@ void PerformancePage::Build() {
         rate->AddItem(std::to_string(rates[i]), rates[i], RGB(25, 211, 255));
 
     lod_ = BeginGroup({});
-    head({126, 127, 501, 128}, 330, 160);
-    Composed([this] { win_.GetControl(128, CHelpButton::kClassName)->SetTitle(GetText(502)); });
+    Text(head({126, 127, 501, 128}, 330, 160), 502);
     auto* low = Add<CRadioButton>(129, {15, 60, 150, 90}, 14);
     auto* high = Add<CRadioButton>(130, {165, 60, 300, 90}, 14);
     low->SetTitle("1.0mm");
@@ -216,13 +216,11 @@ void PerformancePage::Build() {
     low->SetCheck(true);
 
     sensor_ = BeginGroup({});
-    head({131, 132, 503, 133}, 330, 160);
-    Composed([this] {
-        char help[2048];
-        std::snprintf(help, sizeof help, "%s\n%s\n%s\n%s\n\n%s\n%s\n\n%s\n%s", GetText(503).c_str(),
-                      GetText(505).c_str(), GetText(506).c_str(), GetText(509).c_str(), GetText(507).c_str(),
-                      GetText(508).c_str(), GetText(511).c_str(), GetText(512).c_str());
-        win_.GetControl(133, CHelpButton::kClassName)->SetTitle(help);
+    CHelpButton* sensorHelp = head({131, 132, 503, 133}, 330, 160);
+    Composed([sensorHelp] {
+        sensorHelp->SetTitle(GetText(503) + "\n" + GetText(505) + "\n" + GetText(506) + "\n" + GetText(509) +
+                             "\n\n" + GetText(507) + "\n" + GetText(508) + "\n\n" + GetText(511) + "\n" +
+                             GetText(512));
     });
     const int options[] = {515, 516, 517};
     for (int i = 0; i < 3; ++i) {
