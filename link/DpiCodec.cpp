@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/NumberText.h"
+
 namespace korvanel {
 
 SensorDpiRange DpiRangeOf(int sensor) {
@@ -126,53 +128,30 @@ int SliderPosition(int sensor, int d) {
 
 int SliderDpi(int sensor, int p) {
     int dpi = 0;
-    int cap = 26000;
     switch (sensor) {
     case 0x04:
-        dpi = p <= 39 ? p * 100 : (p - 31) * 500;
-        cap = 8000;
-        break;
     case 0x05:
-        dpi = p <= 128 ? p * 50 : (p - 64) * 100;
-        cap = 12000;
-        break;
     case 0x10:
-    case 0x12:
-        dpi = p * 100;
-        cap = 4800;
-        break;
     case 0x11:
-        dpi = p <= 200 ? p * 50 : p <= 220 ? (p - 100) * 100 : (p - 208) * 1000;
-        cap = 24000;
-        break;
+    case 0x12:
     case 0x19:
-        dpi = p * 100 < 16000 ? p * 100 : (p - 144) * 1000;
-        cap = 30000;
-        break;
     case 0x25:
-        dpi = p * 100 <= 5000 ? p * 100 : (p - 40) * 500;
-        cap = 10000;
+    case 0x35:
+    case 0x80:
+    case 0x96:
+        dpi = DecodeDpi(sensor, p);
         break;
     case 0x26:
-        dpi = p * 100 < 5000 ? p * 100 + 100 : (p - 39) * 500;
-        cap = 10000;
+        // Below 5000 the slider runs one grid step ahead of the register.
+        dpi = p * 100 < 5000 ? p * 100 + 100 : DecodeDpi(sensor, p);
         break;
-    case 0x35:
-        dpi = p * 100;
-        cap = 16000;
-        break;
-    case 0x80:
-        dpi = p;
-        break;
-    case 0x96:
-        dpi = p * 50;
-        cap = 32000;
-        break;
-    default:
+    default: // 0x95 and every unknown sensor count from zero, not from 50
         dpi = p * 50;
         break;
     }
-    return std::min(dpi, cap);
+    // The slider stops at the top its label shows, even where the sensor
+    // takes more.
+    return std::min(dpi, DecimalValue(DpiRangeOf(sensor).maxText));
 }
 
 int SnapDpi(int sensor, int e) {

@@ -81,8 +81,15 @@ TEST(DpiCodec, RangesAndSnapping) {
     };
     for (auto [sensor, dpi, position] : positions)
         EXPECT_EQ(SliderPosition(sensor, dpi), position) << std::hex << sensor << std::dec << " " << dpi;
-    EXPECT_EQ(SliderDpi(0x11, 215), 11500);
-    EXPECT_EQ(SliderDpi(0x11, 225), 17000);
+    // The slider side departs from the read side in three ways: sensor 0x26
+    // runs a step ahead below 5000, 0x95 and unknown sensors count from zero,
+    // and every slider stops at its labelled top (0x96 below the sensor's own).
+    const std::tuple<int, int, int> sliderValues[] = {
+        {0x11, 215, 11500}, {0x11, 225, 17000}, {0x26, 49, 5000},   {0x26, 51, 6000},  {0x95, 15, 750},
+        {0x33, 15, 750},    {0x96, 700, 32000}, {0x96, 600, 30000}, {0x04, 100, 8000}, {0x80, 30000, 26000},
+    };
+    for (auto [sensor, position, dpi] : sliderValues)
+        EXPECT_EQ(SliderDpi(sensor, position), dpi) << std::hex << sensor << std::dec << " " << position;
     EXPECT_EQ(ReportRateOptionCount(0x40), 7);
     EXPECT_EQ(ReportRateOptionCount(0x30), 4);
 }
