@@ -17,15 +17,12 @@
 #include "../link/VirtualServerProcess.h"
 #include "platform/Paths.h"
 #include "store/DeviceDatabase.h"
+#include "tests/platform/RunCommand.h"
 
 namespace korvanel {
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CommandRun;
 
 std::map<std::string, std::string> KeyValues(const std::string& text) {
     std::map<std::string, std::string> m;
@@ -69,20 +66,7 @@ protected:
 
     Result Ctl(const std::string& args) {
         const std::string errFile = home + "/stderr.txt";
-        const std::string command = std::string(KORVANEL_BIN_DIR) + "/korvanelctl " + args + " 2>" + errFile;
-        Result r;
-        FILE* p = ::popen(command.c_str(), "r");
-        if (!p)
-            return r;
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream err(errFile);
-        std::getline(err, r.err, '\0');
-        return r;
+        return testing::RunCommand(std::string(KORVANEL_BIN_DIR) + "/korvanelctl " + args, errFile);
     }
 
     std::map<std::string, std::string> State(const std::string& type = "1") {

@@ -2,24 +2,18 @@
 // broken ones.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
 #include "platform/Files.h"
+#include "tests/platform/RunCommand.h"
 #include "tests/platform/TestFolders.h"
 
-using korvanel::testing::ReadWholeFile;
+using korvanel::testing::CommandRun;
+using korvanel::testing::RunCommand;
 using korvanel::testing::TempFolder;
 
 namespace {
-
-struct CommandRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs "korvanelctl models" with KORVANEL_PROGRAM_DIR set to `programDir`
 // (unset when empty).
@@ -28,18 +22,8 @@ CommandRun Models(const std::string& programDir) {
     const std::string exe = std::string(KORVANEL_BIN_DIR) + "/korvanelctl";
     std::string command = programDir.empty() ? "env -u KORVANEL_PROGRAM_DIR "
                                              : "env KORVANEL_PROGRAM_DIR='" + programDir + "' ";
-    command += "'" + exe + "' models 2>'" + tmp.Path() + "err'";
-    CommandRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
-        run.out.append(buf, n);
-    int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadWholeFile(tmp.Path() + "err");
-    return run;
+    command += "'" + exe + "' models";
+    return RunCommand(command, tmp.Path() + "err");
 }
 
 class ModelsCommand : public ::testing::Test {

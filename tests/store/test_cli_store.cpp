@@ -1,35 +1,18 @@
 // korvanelctl db-path and profiles on the shipped installation data.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "StoreTestSupport.h"
+#include "tests/platform/RunCommand.h"
 
 namespace korvanel {
 namespace {
 
-struct CtlResult {
-    int status;
-    std::string out;
-};
-
-CtlResult Ctl(const std::string& args) {
-    std::string command = std::string(KORVANEL_BIN_DIR) + "/korvanelctl " + args + " 2>/dev/null";
-    CtlResult r{-1, ""};
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+testing::CommandRun Ctl(const std::string& args) {
+    return testing::RunCommand(std::string(KORVANEL_BIN_DIR) + "/korvanelctl " + args);
 }
 
 class CliStore : public ::testing::Test {
@@ -57,7 +40,7 @@ TEST_F(CliStore, DbPathNamesTheModelsFile) {
 }
 
 TEST_F(CliStore, ProfilesAreCreatedOnceWithTheModelsDefaults) {
-    CtlResult first = Ctl("profiles 2");
+    testing::CommandRun first = Ctl("profiles 2");
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.out, "1 1 Profile 1\n2 0 Profile 2\n3 0 Profile 3\n4 0 Profile 4\n");
     EXPECT_EQ(Ctl("profiles 2").out, first.out);
