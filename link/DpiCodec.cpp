@@ -38,6 +38,16 @@ SensorDpiRange DpiRangeOf(int sensor) {
     }
 }
 
+namespace {
+
+// Slider and typed values stop at the top the slider's label shows, even
+// where the sensor takes more.
+int LabelledTop(const SensorDpiRange& range) {
+    return DecimalValue(range.maxText);
+}
+
+} // namespace
+
 int DecodeDpi(int sensor, int r) {
     switch (sensor) {
     case 0x04:
@@ -149,50 +159,38 @@ int SliderDpi(int sensor, int p) {
         dpi = p * 50;
         break;
     }
-    // The slider stops at the top its label shows, even where the sensor
-    // takes more.
-    return std::min(dpi, DecimalValue(DpiRangeOf(sensor).maxText));
+    return std::min(dpi, LabelledTop(DpiRangeOf(sensor)));
 }
 
 int SnapDpi(int sensor, int e) {
     auto down = [](int v, int k) { return v / k * k; };
+    int onGrid = 0;
     switch (sensor) {
-    case 0x04: {
-        int v = down(e, 100);
-        if (v < 100)
-            return 100;
-        if (v > 4000)
-            v = 4000 + (v - 4000) / 500 * 500;
-        return std::min(v, 8000);
-    }
-    case 0x05:
-        return std::clamp(down(e, 50), 50, 12000);
+    case 0x04:
+        // Steps of 100 up to 4000, of 500 above.
+        onGrid = down(e, 100);
+        if (onGrid > 4000)
+            onGrid = 4000 + down(onGrid - 4000, 500);
+        break;
+    case 0x25:
+        onGrid = e <= 5000 ? down(e, 100) : 5000 + down(e - 5000, 500);
+        break;
     case 0x10:
     case 0x12:
-        return std::clamp(down(e, 100), 100, 4800);
-    case 0x11:
-        return std::clamp(down(e, 50), 50, 24000);
     case 0x19:
-        return std::clamp(down(e, 100), 100, 30000);
-    case 0x25:
-        if (e < 100)
-            return 100;
-        if (e <= 5000)
-            return down(e, 100);
-        return std::min(5000 + (e - 5000) / 500 * 500, 10000);
     case 0x26:
-        return std::clamp(down(e, 100), 200, 10000);
     case 0x35:
-        return std::clamp(down(e, 100), 100, 16000);
+        onGrid = down(e, 100);
+        break;
     case 0x80:
-        return std::clamp(e, 100, 26000);
-    case 0x95:
-        return e < 100 ? 100 : std::min(down(e, 50), 26000);
-    case 0x96:
-        return e < 100 ? 100 : std::min(down(e, 50), 32000);
-    default:
-        return std::clamp(down(e, 50), 50, 26000);
+        onGrid = e;
+        break;
+    default: // 0x05, 0x11, 0x95, 0x96 and every unknown sensor
+        onGrid = down(e, 50);
+        break;
     }
+    const SensorDpiRange range = DpiRangeOf(sensor);
+    return std::clamp(onGrid, range.minDpi, LabelledTop(range));
 }
 
 int ReportRateOptionCount(uint8_t capability) {

@@ -68,10 +68,12 @@ TEST(DpiCodec, RangesAndSnapping) {
     EXPECT_EQ(DpiRangeOf(0x95).sliderMode, 2);
     EXPECT_EQ(DpiRangeOf(0x33).minDpi, 50); // unknown sensor: the last row
     EXPECT_EQ(DpiRangeOf(0x33).sliderSteps, 520);
+    // Typed values stop at the labelled top too, so 0x96 at 32000, not at its own 38000.
     const std::tuple<int, int, int> snaps[] = {
         {0x11, 10075, 10050}, {0x11, 30, 50},       {0x11, 30000, 24000}, {0x04, 4700, 4500},
         {0x04, 9000, 8000},   {0x04, 50, 100},      {0x25, 7400, 7000},   {0x25, 80, 100},
         {0x26, 150, 200},     {0x80, 12345, 12345}, {0x33, 26049, 26000}, {0x33, 333, 300},
+        {0x96, 35000, 32000}, {0x95, 60, 100},      {0x05, 12075, 12000}, {0x10, 4851, 4800},
     };
     for (auto [sensor, typed, stored] : snaps)
         EXPECT_EQ(SnapDpi(sensor, typed), stored) << std::hex << sensor << std::dec << " " << typed;
