@@ -180,8 +180,9 @@ TEST_F(XmlFiles, SaveUsesMarkOrDeclaredEncoding) {
         // What was saved loads back to the same text.
         XmlDocument back;
         back.LoadFile(path);
-        if (c.bytes.find('?', c.bytes.find("?>") + 2) == std::string::npos) // no stand-in written
+        if (c.bytes.find('?', c.bytes.find("?>") + 2) == std::string::npos) { // no stand-in written
             EXPECT_EQ(back.Text16(), c.text);
+        }
     }
 }
 
@@ -225,8 +226,9 @@ TEST(XmlEncodingNames, NamedRowsMapExactly) {
             SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
             const std::optional<int> cp = xmltext::CodePageOfEncoding(name);
             ASSERT_TRUE(cp.has_value());
-            if (row.codePage >= 0)
+            if (row.codePage >= 0) {
                 EXPECT_EQ(*cp, row.codePage);
+            }
         }
     }
     EXPECT_EQ(xmltext::CodePageOfEncoding(u"UTF-8"), xmltext::CodePageOfEncoding(u"utf-8"));

@@ -115,8 +115,9 @@ TEST(XmlWrite, AddElementPlaces) {
         std::string name;
         for (const char* p = c.path;; ++p) {
             if (*p == '>' || *p == '\0') {
-                if (!name.empty())
+                if (!name.empty()) {
                     ASSERT_TRUE(doc.FindElement(name)) << name;
+                }
                 name.clear();
                 if (*p == '\0')
                     break;
@@ -189,9 +190,11 @@ TEST(XmlWrite, SetAttributeEscapesAndReplaces) {
         for (const Step& s : c.steps)
             ASSERT_TRUE(doc.SetAttribute(s.name, s.value));
         EXPECT_EQ(doc.GetText(), c.after);
-        for (const Step& s : c.steps)
-            if (std::string(s.name) != "x")
+        for (const Step& s : c.steps) {
+            if (std::string(s.name) != "x") {
                 EXPECT_EQ(doc.GetAttribute(s.name), s.value);
+            }
+        }
         ExpectIndexMatchesReparse(doc);
     }
 }
