@@ -213,24 +213,23 @@ SingleInstance::~SingleInstance() {
         server_->close();
         RemoveSocket();
     }
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
 }
 
 bool SingleInstance::Acquire() {
-    if (lockFd_ >= 0)
+    if (lock_)
         return first_;
-    lockFd_ = ::open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0) {
+    lock_.emplace(::open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (lock_->get() < 0) {
+        lock_.reset();
         first_ = true;
         return first_;
     }
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+    // The lock lasts as long as the descriptor stays open.
+    if (::flock(lock_->get(), LOCK_EX | LOCK_NB) == 0) {
         first_ = true;
     } else {
         first_ = errno != EWOULDBLOCK;
-        ::close(lockFd_);
-        lockFd_ = -1;
+        lock_.reset();
     }
     return first_;
 }

@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include "platform/FileDescriptor.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,7 +94,7 @@ private:
     void Serve(QLocalSocket* socket);
 
     InstancePaths paths_;
-    int lockFd_ = -1;
+    std::optional<FileDescriptor> lock_;
     bool first_ = false;
     std::unique_ptr<QLocalServer> server_;
     std::function<void()> forward_;
