@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/Paths.h"
+#include "ui/main/WindowMessages.h"
 
 namespace korvanel {
 
@@ -32,13 +33,6 @@ constexpr qsizetype kMaxRequestLength = 128;
 // A client that connects and says nothing is dropped after this long, so it
 // cannot hold a connection of the running copy open.
 constexpr int kIdleClientMs = 2000;
-
-// The messages outside programs send to the main window.
-constexpr std::uint32_t kExternalExitMessage = 1691;
-constexpr std::uint32_t kReapplyTextsMessage = 2022;
-constexpr std::uint32_t kCommandMessage = 0x0111; // WM_COMMAND
-constexpr std::intptr_t kExitCommand = 100;
-constexpr std::intptr_t kAboutCommand = 102;
 
 std::optional<std::int64_t> ParseNumber(std::string_view text) {
     bool negative = false;
@@ -137,7 +131,7 @@ std::optional<InstanceRequest> ParseInstanceRequest(std::string_view line) {
         return std::nullopt;
     request.kind = InstanceRequest::Kind::Post;
     if (words[1] == "WM_COMMAND") {
-        request.message = kCommandMessage;
+        request.message = DUI::WM_COMMAND;
     } else {
         auto message = ParseNumber(words[1]);
         if (!message || *message < 0 || *message > 0xFFFFFFFFll)
@@ -165,11 +159,13 @@ bool AcceptedFromOutside(const InstanceRequest& request) {
     if (request.kind == InstanceRequest::Kind::Forward)
         return true;
     switch (request.message) {
-    case kExternalExitMessage:
-    case kReapplyTextsMessage:
+    // The messages outside programs may send to the main window.
+    case kMsgExternalExit:
+    case kMsgReapplyTexts:
         return true;
-    case kCommandMessage:
-        return request.wParam == kExitCommand || request.wParam == kAboutCommand;
+    case DUI::WM_COMMAND:
+        return request.wParam == static_cast<std::intptr_t>(kCmdExit) ||
+               request.wParam == static_cast<std::intptr_t>(kCmdAbout);
     default:
         return false;
     }

@@ -80,11 +80,11 @@ void TrayIcon::Activate(QSystemTrayIcon::ActivationReason reason) {
     default:
         return;
     }
-    DUI::PostMessage(window_, kTrayCallbackMessage, kTrayIconId, mouse);
+    DUI::PostMessage(window_, kMsgTrayIcon, kTrayIconId, mouse);
 }
 
 void TrayIcon::ChooseExit() {
-    DUI::PostMessage(window_, DUI::WM_COMMAND, kTrayExitCommand, 0);
+    DUI::PostMessage(window_, DUI::WM_COMMAND, kCmdExit, 0);
 }
 
 } // namespace korvanel

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/main/WindowMessages.h"
 #include "ui/skin/Manager.h"
 
 class QMenu;
@@ -21,8 +22,6 @@ class QMenu;
 namespace korvanel {
 
 inline constexpr int kTrayIconId = 109;
-inline constexpr DUI::UINT kTrayCallbackMessage = 1690;
-inline constexpr DUI::WPARAM kTrayExitCommand = 100; // WM_COMMAND: end the program
 inline constexpr int kExitMenuText = 12;
 
 // The mouse messages the icon callback carries in lParam.

@@ -137,7 +137,7 @@ public:
                              static_cast<long long>(ms), ResidentKilobytes(), top->devicePixelRatioF());
                 std::fflush(stderr);
                 if (exitAfter_)
-                    window_.PostWindowMessage(DUI::WM_COMMAND, kTrayExitCommand, 0);
+                    window_.PostWindowMessage(DUI::WM_COMMAND, kCmdExit, 0);
             }
         }
         return false;
