@@ -3,11 +3,10 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "link/DeviceConnection.h"
+#include "platform/Files.h"
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/MainPages.h"
 #include "ui/main/SingleInstance.h"
@@ -87,15 +86,8 @@ void Automation::WriteState() {
     const std::string text = StateText();
     if (text == written_)
         return;
-    // Written aside and renamed, so a reader never sees half a file.
-    const std::string path = folder_ + "state.txt";
-    {
-        std::ofstream out(path + ".new", std::ios::trunc);
-        out << text;
-        if (!out)
-            return;
-    }
-    if (std::rename((path + ".new").c_str(), path.c_str()) == 0)
+    // A reader polling the file must never see half of it.
+    if (WriteFileAtomic(folder_ + "state.txt", text))
         written_ = text;
 }
 
