@@ -37,10 +37,6 @@ struct CommandRegistrar {
     explicit CommandRegistrar(Command c) { CommandTable().push_back(std::move(c)); }
 };
 
-// The program folder (where config.xml lives): the folder of the running
-// executable, unless KORVANEL_PROGRAM_DIR overrides it (tests).
-std::string ProgramFolder();
-
 // Makes the caption of the installation file the product caption (it names
 // the settings key and the user's data folder); the built-in caption stays
 // when the file has none.

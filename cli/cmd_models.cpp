@@ -5,6 +5,7 @@
 
 #include "cli/Commands.h"
 #include "devices/Catalogue.h"
+#include "platform/Paths.h"
 
 namespace korvanel::cli {
 

@@ -20,10 +20,6 @@ std::vector<Command>& CommandTable() {
     return table;
 }
 
-std::string ProgramFolder() {
-    return korvanel::ProgramFolder();
-}
-
 void ApplyProductCaption(const std::string& configPath) {
     // Without a caption in the file the built-in one stays in force.
     if (const InstallationConfig installation = ReadInstallationConfig(configPath); installation.caption)
