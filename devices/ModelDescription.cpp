@@ -11,10 +11,10 @@ bool IsOne(const XmlDocument& doc, std::string_view attribute) {
     return DecimalValue(doc.GetAttribute(attribute)) == 1;
 }
 
-// Positions the document inside its `mouse` root.
-template <typename Text>
-bool OpenMouse(XmlDocument& doc, Text text) {
-    return doc.SetText(text) && doc.FindElement("mouse") && doc.EnterElement();
+// Positions the cursor inside the `mouse` root, from the document level.
+bool EnterMouse(XmlDocument& doc) {
+    doc.ResetPos();
+    return doc.FindElement("mouse") && doc.EnterElement();
 }
 
 ModelButton ReadButton(const XmlDocument& doc) {
@@ -111,20 +111,17 @@ void ReadDefaults(XmlDocument& doc, ModelDefaults& m) {
     m.button_respondtime = FindValue(doc, "button_respondtime", "value");
 }
 
-// The navigation only moves forward, so each walk gets its own document.
-template <typename Text>
-bool ParseText(Text text, ModelDescription& out) {
-    XmlDocument doc;
-    if (!OpenMouse(doc, text))
+// The navigation only moves forward, so each walk starts again from the
+// root of the one parsed document.
+bool ReadDescription(XmlDocument& doc, ModelDescription& out) {
+    if (!EnterMouse(doc))
         return false;
     ModelDescription d;
     ReadWindowParts(doc, d);
-    XmlDocument defaults;
-    if (OpenMouse(defaults, text))
-        ReadDefaults(defaults, d.defaults);
-    XmlDocument rate;
-    if (OpenMouse(rate, text) && rate.FindElement("mouse_info") && rate.EnterElement())
-        d.defaults.report_rate_alone = FindValue(rate, "report_rate", "default_value");
+    if (EnterMouse(doc))
+        ReadDefaults(doc, d.defaults);
+    if (EnterMouse(doc) && doc.FindElement("mouse_info") && doc.EnterElement())
+        d.defaults.report_rate_alone = FindValue(doc, "report_rate", "default_value");
     out = std::move(d);
     return true;
 }
@@ -168,14 +165,13 @@ KeyMacroRecord DefaultButtonFunction(const ModelButton& b) {
 }
 
 bool ParseModelDescription(std::string_view xmlText, ModelDescription& out) {
-    return ParseText(xmlText, out);
+    XmlDocument doc;
+    return doc.SetText(xmlText) && ReadDescription(doc, out);
 }
 
 bool LoadModelDescriptionFile(const std::string& path, ModelDescription& out) {
-    XmlDocument file;
-    if (!file.LoadFile(path))
-        return false;
-    return ParseText(std::u16string_view(file.Text16()), out);
+    XmlDocument doc;
+    return doc.LoadFile(path) && ReadDescription(doc, out);
 }
 
 ModelDefaults LoadModelDefaults(const std::string& path) {
