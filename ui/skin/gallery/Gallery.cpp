@@ -8,6 +8,7 @@
 #include "shell/Language.h"
 #include "ui/dialogs/AboutDlg.h"
 #include "ui/dialogs/DPIMsgDlg.h"
+#include "ui/dialogs/MousePaletteDlg.h"
 #include "ui/dialogs/SaveWaitDlg.h"
 #include "ui/dialogs/UIMessageBox.h"
 
@@ -243,9 +244,10 @@ void GalleryDlg::InitUI(const MRect& client) {
 
     // The dialogs open from here in the interactive gallery.
     int bx = 300, by = 8;
-    for (auto [bid, text] : {std::pair{kOpenIndicator, "DPI indicator"},
-                             std::pair{kOpenSaving, "Saving notice"}, std::pair{kOpenMessage, "Message box"},
-                             std::pair{kOpenConfirm, "Confirmation"}, std::pair{kOpenAbout, "About"}}) {
+    for (auto [bid, text] :
+         {std::pair{kOpenIndicator, "DPI indicator"}, std::pair{kOpenSaving, "Saving notice"},
+          std::pair{kOpenMessage, "Message box"}, std::pair{kOpenConfirm, "Confirmation"},
+          std::pair{kOpenAbout, "About"}, std::pair{kOpenPalette, "Colour picker"}}) {
         auto* b = Create<MButton>(bid, {bx, by, bx + 140, by + 32}, text);
         b->SetSkin("img_button.png", 4);
         bx += 155;
@@ -284,6 +286,11 @@ LRESULT GalleryDlg::OnMessage(int id, int code, WPARAM, LPARAM) {
     case kOpenAbout: {
         AboutDlg about(0x105);
         about.Run(GetSafeHwnd());
+        break;
+    }
+    case kOpenPalette: {
+        MousePaletteDlg palette(255);
+        palette.Run(GetSafeHwnd());
         break;
     }
     case kClose:
@@ -334,6 +341,12 @@ std::vector<std::pair<std::string, QImage>> RenderAll() {
         AboutDlg about(0x105);
         about.Create(nullptr, "About Window", WS_POPUP, 0, MRect{0, 0, 500, 300});
         out.emplace_back("about", Grab(about));
+    }
+    {
+        MousePaletteDlg palette(0x00FF8000);
+        palette.Create(nullptr, "Palette", WS_POPUP, 0,
+                       MRect{0, 0, MousePaletteDlg::kWidth, MousePaletteDlg::kHeight});
+        out.emplace_back("palette", Grab(palette));
     }
     return out;
 }

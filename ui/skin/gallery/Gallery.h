@@ -19,7 +19,7 @@ public:
     static constexpr int kHeight = 1360;
     // Button ids that open the dialogs in the interactive gallery.
     static constexpr int kOpenIndicator = 900, kOpenSaving = 901, kOpenMessage = 902, kOpenConfirm = 903,
-                         kOpenAbout = 904, kClose = 905;
+                         kOpenAbout = 904, kClose = 905, kOpenPalette = 906;
 
     void InitUI(const DUI::MRect& client) override;
     DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
