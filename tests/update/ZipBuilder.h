@@ -1,0 +1,42 @@
+// Writes zip archives for the tests, hostile ones included (names that climb
+// out, absolute names, symbolic links, large expansions).
+#pragma once
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+namespace korvanel::test {
+
+struct ZipEntry {
+    std::string name;
+    std::string content;
+    bool symlink = false;     // stored with Unix attributes of a link to `content`
+    std::uint64_t repeat = 1; // the content written this many times
+};
+
+inline bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!z)
+        return false;
+    bool ok = true;
+    for (const auto& e : entries) {
+        zip_fileinfo info{};
+        const unsigned long unixHost = 3ul << 8;
+        info.external_fa = (e.symlink ? 0120777ul : 0100644ul) << 16;
+        if (zipOpenNewFileInZip4_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1,
+                                    0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, unixHost | 20, 0,
+                                    e.repeat > 1 ? 1 : 0) != ZIP_OK) {
+            ok = false;
+            break;
+        }
+        for (std::uint64_t i = 0; i < e.repeat && ok; ++i)
+            ok = zipWriteInFileInZip(z, e.content.data(), static_cast<unsigned>(e.content.size())) == ZIP_OK;
+        ok = zipCloseFileInZip(z) == ZIP_OK && ok;
+    }
+    return zipClose(z, nullptr) == ZIP_OK && ok;
+}
+
+} // namespace korvanel::test
