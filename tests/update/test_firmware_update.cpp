@@ -1,0 +1,158 @@
+// The firmware update from the loopback server to a scripted interface:
+// download, unpack, flash, and the version the mouse reports afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/update/UpdateServerProcess.h"
+#include "tests/update/ZipBuilder.h"
+#include "update/FirmwareUpdate.h"
+
+namespace korvanel {
+namespace {
+
+class RecordingPort : public FirmwarePort {
+public:
+    explicit RecordingPort(std::vector<std::vector<std::uint8_t>>& frames, int failAt)
+        : frames_(frames), failAt_(failAt) {}
+    bool Write(std::span<const std::uint8_t> frame) override {
+        if (failAt_ >= 0 && static_cast<int>(frames_.size()) >= failAt_)
+            return false; // the interface went away
+        frames_.emplace_back(frame.begin(), frame.end());
+        return true;
+    }
+    int Read(std::span<std::uint8_t>, int) override { return 0; }
+    bool Pause(std::uint32_t) override { return true; }
+
+private:
+    std::vector<std::vector<std::uint8_t>>& frames_;
+    int failAt_;
+};
+
+class Hooks : public FirmwareUpdateHooks {
+public:
+    std::unique_ptr<FirmwarePort> OpenPort() override {
+        if (!hasInterface)
+            return nullptr;
+        return std::make_unique<RecordingPort>(frames, failAt);
+    }
+    void Progress(int percent, int textId) override { progress.emplace_back(percent, textId); }
+    std::optional<std::string> VersionAfterFlash() override { return versionAfter; }
+
+    bool hasInterface = true;
+    int failAt = -1;
+    std::optional<std::string> versionAfter = "124";
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<std::pair<int, int>> progress;
+};
+
+class FirmwareUpdateTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(server.Ready());
+        request.baseAddress = server.Base() + "fw/k7w";
+        request.offeredVersion = "124";
+        request.tempFolder = server.Root() + "-temp/";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(request.tempFolder, ec);
+    }
+    void ServeArchive(const std::vector<test::ZipEntry>& entries) {
+        const std::string zip = server.Root() + "-build.zip";
+        ASSERT_TRUE(test::WriteZip(zip, entries));
+        std::string bytes;
+        std::ifstream in(zip, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        server.Serve("fw/k7w/mouse/firmware-124.zip", bytes);
+        std::filesystem::remove(zip);
+    }
+    test::UpdateServerProcess server;
+    FirmwareUpdateRequest request;
+    HttpTransfer http;
+    Hooks hooks;
+};
+
+TEST_F(FirmwareUpdateTest, ACompleteUpdateEndsAtOneHundredWithTheNewVersion) {
+    ServeArchive({{"firmware-124.bin", std::string(48 * 2 + 5, '\x5A')}});
+    const auto r = UpdateFirmware(request, http, hooks);
+    EXPECT_TRUE(r.ok) << r.failure;
+    ASSERT_EQ(hooks.frames.size(), 5u); // start, 3 data, end
+    EXPECT_EQ(hooks.frames.front()[4], 0x01);
+    EXPECT_EQ(hooks.frames.back()[4], 0x02);
+    EXPECT_EQ(hooks.progress, (std::vector<std::pair<int, int>>{{5, kTextDownloading},
+                                                                {7, kTextPreparing},
+                                                                {10, kTextPreparing},
+                                                                {55, kTextUpdating},
+                                                                {99, kTextUpdating},
+                                                                {100, kTextFinished}}));
+    // The archive and the image are gone once used.
+    EXPECT_TRUE(std::filesystem::is_empty(request.tempFolder));
+}
+
+TEST_F(FirmwareUpdateTest, FailuresNeverReachOneHundred) {
+    struct Case {
+        const char* name;
+        std::function<void(FirmwareUpdateTest&)> arrange;
+        std::size_t framesWritten;
+    };
+    const Case cases[] = {
+        {"no archive on the server", [](FirmwareUpdateTest&) {}, 0},
+        {"an archive without the image",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"readme.txt", "x"}});
+         },
+         0},
+        {"an empty image",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"firmware-124.bin", ""}});
+         },
+         0},
+        {"no firmware interface",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"firmware-124.bin", std::string(100, 'a')}});
+             t.hooks.hasInterface = false;
+         },
+         0},
+        {"the interface drops mid-flash",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"firmware-124.bin", std::string(48 * 10, 'a')}});
+             t.hooks.failAt = 4;
+         },
+         4},
+        {"the mouse reports another version",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"firmware-124.bin", std::string(48, 'a')}});
+             t.hooks.versionAfter = "123";
+         },
+         3},
+        {"an image too large to number",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"firmware-124.bin", std::string(kMaxFirmwareImage + 1, 'a')}});
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        hooks = Hooks();
+        std::filesystem::remove_all(server.Root() + "/fw");
+        c.arrange(*this);
+        const auto r = UpdateFirmware(request, http, hooks);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_FALSE(r.failure.empty()) << c.name;
+        EXPECT_EQ(hooks.frames.size(), c.framesWritten) << c.name;
+        for (const auto& [percent, text] : hooks.progress)
+            EXPECT_LT(percent, 100) << c.name;
+    }
+}
+
+TEST_F(FirmwareUpdateTest, AnUntrustedAddressIsNeverFetchedOrFlashed) {
+    request.baseAddress = "http://updates.example/fw/k7w";
+    EXPECT_FALSE(UpdateFirmware(request, http, hooks).ok);
+    // Redirected away from the loopback server to plain http elsewhere.
+    request.baseAddress = server.Base() + "fault/redirect?to=http://updates.example/x&";
+    EXPECT_FALSE(UpdateFirmware(request, http, hooks).ok);
+    EXPECT_TRUE(hooks.frames.empty());
+}
+
+} // namespace
+} // namespace korvanel

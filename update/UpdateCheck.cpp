@@ -1,0 +1,81 @@
+#include "update/UpdateCheck.h"
+
+#include "update/HttpClient.h"
+
+namespace korvanel {
+
+namespace {
+
+UpdateDecision Decide(int fetchResult, std::string_view answer, std::size_t maxLength,
+                      std::string_view mine) {
+    UpdateDecision d;
+    if (fetchResult != kTransferDone || answer.empty() || answer.size() > maxLength) {
+        d.state = UpdateState::Unreachable;
+        return d;
+    }
+    d.offered = std::string(answer);
+    d.state = CompareVersions(mine, answer) >= 1 ? UpdateState::Offered : UpdateState::UpToDate;
+    return d;
+}
+
+} // namespace
+
+UpdateDecision DecideApplicationUpdate(int fetchResult, std::string_view answer, std::string_view installed) {
+    return Decide(fetchResult, answer, kMaxAppVersionText, installed);
+}
+
+UpdateDecision DecideFirmwareUpdate(int fetchResult, std::string_view answer, std::string_view mouseVersion) {
+    UpdateDecision d = Decide(fetchResult, answer, kMaxFirmwareVersionText, mouseVersion);
+    if (d.state != UpdateState::Unreachable && mouseVersion.empty())
+        d.state = UpdateState::Unchecked;
+    return d;
+}
+
+std::string ShortFirmwareVersion(std::string_view v) {
+    if (v.empty())
+        v = "0";
+    const std::string_view last = v.size() >= 2 ? v.substr(v.size() - 2) : v;
+    return "V" + std::string(v.substr(0, 1)) + "." + std::string(last);
+}
+
+std::string AppVersionAddress(std::string_view base) {
+    return std::string(base) + "version";
+}
+std::string AppArchiveName(std::string_view version) {
+    return "Mouse-Setup-" + std::string(version) + ".zip";
+}
+std::string AppSetupName(std::string_view version) {
+    return "Mouse-Setup-" + std::string(version) + ".deb";
+}
+std::string AppArchiveAddress(std::string_view base, std::string_view name) {
+    return std::string(base) + "//" + std::string(name);
+}
+std::string FirmwareVersionAddress(std::string_view base) {
+    return std::string(base) + "/mouse/version";
+}
+std::string FirmwareArchiveName(std::string_view version) {
+    return "firmware-" + std::string(version) + ".zip";
+}
+std::string FirmwareImageName(std::string_view version) {
+    return "firmware-" + std::string(version) + ".bin";
+}
+std::string FirmwareArchiveAddress(std::string_view base, std::string_view name) {
+    return std::string(base) + "//mouse//" + std::string(name);
+}
+
+std::string WithServerOverride(std::string_view address, std::string_view server) {
+    if (server.empty())
+        return std::string(address);
+    std::string_view path = address;
+    if (const auto scheme = path.find("://"); scheme != std::string_view::npos) {
+        path.remove_prefix(scheme + 3);
+        const auto slash = path.find('/');
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+    }
+    std::string_view root = server;
+    while (!root.empty() && root.back() == '/')
+        root.remove_suffix(1);
+    return std::string(root) + std::string(path);
+}
+
+} // namespace korvanel
