@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,19 @@ private:
     pid_t pid_ = -1;
     std::string root_;
     std::string base_;
+};
+
+// A loopback server and a temporary folder of the program's, for the update
+// flows.
+class UpdateServerTest : public ::testing::Test {
+public:
+    void SetUp() override { ASSERT_TRUE(server.Ready()); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(TempFolder(), ec);
+    }
+    std::string TempFolder() const { return server.Root() + "-temp/"; }
+    UpdateServerProcess server;
 };
 
 } // namespace korvanel::test

@@ -5,6 +5,9 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,18 @@ inline bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entri
         ok = zipCloseFileInZip(z) == ZIP_OK && ok;
     }
     return zipClose(z, nullptr) == ZIP_OK && ok;
+}
+
+// The bytes of an archive of `entries` (built in a scratch file beside
+// `scratchBase`).
+inline std::string ZipBytes(const std::vector<ZipEntry>& entries, const std::string& scratchBase) {
+    const std::string path = scratchBase + "-build.zip";
+    if (!WriteZip(path, entries))
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::remove(path.c_str());
+    return bytes;
 }
 
 } // namespace korvanel::test

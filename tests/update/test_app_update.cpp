@@ -13,26 +13,17 @@
 namespace korvanel {
 namespace {
 
-class AppUpdateTest : public ::testing::Test {
+class AppUpdateTest : public test::UpdateServerTest {
 public:
     void SetUp() override {
-        ASSERT_TRUE(server.Ready());
+        UpdateServerTest::SetUp();
         request.baseAddress = server.Base() + "update/";
         request.offeredVersion = "1.0.3";
-        request.tempFolder = server.Root() + "-temp/";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(request.tempFolder, ec);
+        request.tempFolder = TempFolder();
     }
     void ServeArchive(const std::vector<test::ZipEntry>& entries) {
-        const std::string zip = server.Root() + "-build.zip";
-        ASSERT_TRUE(test::WriteZip(zip, entries));
-        std::ifstream in(zip, std::ios::binary);
-        server.Serve("update/Mouse-Setup-1.0.3.zip", std::string(std::istreambuf_iterator<char>(in), {}));
-        std::filesystem::remove(zip);
+        server.Serve("update/Mouse-Setup-1.0.3.zip", test::ZipBytes(entries, server.Root()));
     }
-    test::UpdateServerProcess server;
     AppUpdateRequest request;
     HttpTransfer http;
 };

@@ -46,28 +46,17 @@ public:
     std::vector<std::pair<int, int>> progress;
 };
 
-class FirmwareUpdateTest : public ::testing::Test {
+class FirmwareUpdateTest : public test::UpdateServerTest {
 public:
     void SetUp() override {
-        ASSERT_TRUE(server.Ready());
+        UpdateServerTest::SetUp();
         request.baseAddress = server.Base() + "fw/k7w";
         request.offeredVersion = "124";
-        request.tempFolder = server.Root() + "-temp/";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(request.tempFolder, ec);
+        request.tempFolder = TempFolder();
     }
     void ServeArchive(const std::vector<test::ZipEntry>& entries) {
-        const std::string zip = server.Root() + "-build.zip";
-        ASSERT_TRUE(test::WriteZip(zip, entries));
-        std::string bytes;
-        std::ifstream in(zip, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        server.Serve("fw/k7w/mouse/firmware-124.zip", bytes);
-        std::filesystem::remove(zip);
+        server.Serve("fw/k7w/mouse/firmware-124.zip", test::ZipBytes(entries, server.Root()));
     }
-    test::UpdateServerProcess server;
     FirmwareUpdateRequest request;
     HttpTransfer http;
     Hooks hooks;
