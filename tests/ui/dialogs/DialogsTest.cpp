@@ -221,7 +221,8 @@ TEST_F(DialogsTest, GalleryRendersEveryControlClassAndEveryDialogToPng) {
         EXPECT_TRUE(image.save(out.filePath(QString::fromStdString(name) + ".png"))) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"controls", "dpi_indicator", "saving_notice", "message_box_0",
-                                               "message_box_4", "about", "palette"}));
+                                               "message_box_4", "about", "palette", "update_process",
+                                               "update_tip"}));
     gallery::GalleryDlg page;
     ASSERT_TRUE(page.Create(nullptr, "Gallery", WS_POPUP, 0,
                             MRect{0, 0, gallery::GalleryDlg::kWidth, gallery::GalleryDlg::kHeight}));

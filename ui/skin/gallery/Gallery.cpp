@@ -11,6 +11,7 @@
 #include "ui/dialogs/MousePaletteDlg.h"
 #include "ui/dialogs/SaveWaitDlg.h"
 #include "ui/dialogs/UIMessageBox.h"
+#include "ui/dialogs/UpdateDialogs.h"
 
 namespace korvanel::gallery {
 
@@ -347,6 +348,18 @@ std::vector<std::pair<std::string, QImage>> RenderAll() {
         palette.Create(nullptr, "Palette", WS_POPUP, 0,
                        MRect{0, 0, MousePaletteDlg::kWidth, MousePaletteDlg::kHeight});
         out.emplace_back("palette", Grab(palette));
+    }
+    {
+        UpdateProcessDlg download;
+        download.Create(nullptr, "UpdateProcessDlg", WS_POPUP, WS_EX_TOOLWINDOW,
+                        MRect{0, 0, UpdateProcessDlg::kWidth, UpdateProcessDlg::kHeight});
+        download.Progress(64);
+        out.emplace_back("update_process", Grab(download));
+        UpdateTipDlg flash;
+        flash.Create(nullptr, "UpdateTipDlg", WS_POPUP, WS_EX_TOOLWINDOW,
+                     MRect{0, 0, UpdateTipDlg::kWidth, UpdateTipDlg::kHeight});
+        flash.Progress(37, GetText(592));
+        out.emplace_back("update_tip", Grab(flash));
     }
     return out;
 }
