@@ -37,6 +37,11 @@ void CUIMessageBox::InitUI(const MRect& client) {
 int CUIMessageBox::OnInitDialog() {
     MDialog::OnInitDialog();
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // Enter is the first button; Escape the second, or the only one.
+    if (m_mode == kModeOkCancel)
+        SetDialogKeys(33, 34);
+    else if (m_mode == kModeOk)
+        SetDialogKeys(33, 33);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
 
@@ -278,10 +279,18 @@ protected:
             return;
         MPoint p{int(e->position().x()), int(e->position().y())};
         if (e->button() == Qt::LeftButton) {
+            const Qt::Edges edges = ResizeEdges(e->position().toPoint());
+            if (edges && windowHandle()) {
+                ++m_owner->m_resizeCount;
+                windowHandle()->startSystemResize(edges);
+                return;
+            }
+            // A move waits for the drag: a click or a tap that starts a
+            // system move would leave the window following the pointer.
+            m_pressPos = e->position().toPoint();
+            m_moveArmed =
+                !m_owner->IsMaximized() && (m_owner->m_captionHeight <= 0 || p.y < m_owner->m_captionHeight);
             m_owner->OnLButtonDown(p);
-            // Frameless windows move when dragged by their background.
-            if (!m_owner->IsMaximized() && windowHandle())
-                windowHandle()->startSystemMove();
         } else if (e->button() == Qt::RightButton) {
             m_owner->OnRButtonDown(p);
         }
@@ -290,22 +299,43 @@ protected:
         if (!m_owner)
             return;
         MPoint p{int(e->position().x()), int(e->position().y())};
-        if (e->button() == Qt::LeftButton)
+        if (e->button() == Qt::LeftButton) {
+            m_moveArmed = false;
             m_owner->OnLButtonUp(p);
-        else if (e->button() == Qt::RightButton)
+        } else if (e->button() == Qt::RightButton) {
             m_owner->OnRButtonUp(p);
+        }
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (m_owner)
             m_owner->OnLButtonDblClk({int(e->position().x()), int(e->position().y())});
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (m_owner)
-            m_owner->OnMouseMove({int(e->position().x()), int(e->position().y())});
+        if (!m_owner)
+            return;
+        const QPoint at = e->position().toPoint();
+        if (m_moveArmed && (e->buttons() & Qt::LeftButton) &&
+            (at - m_pressPos).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+            m_moveArmed = false;
+            ++m_owner->m_moveCount;
+            if (windowHandle())
+                windowHandle()->startSystemMove();
+            return;
+        }
+        if (!(e->buttons() & Qt::LeftButton))
+            UpdateResizeCursor(ResizeEdges(at));
+        m_owner->OnMouseMove({at.x(), at.y()});
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (m_owner)
-            m_owner->OnKeyDown(e->key());
+        if (!m_owner)
+            return;
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        const int id = enter ? m_owner->m_okKey : e->key() == Qt::Key_Escape ? m_owner->m_cancelKey : 0;
+        if (id != 0 && m_owner->GetControl(id)) {
+            m_owner->NotifyControl(id, NOTIFY_CLICK, 0, 0);
+            return;
+        }
+        m_owner->OnKeyDown(e->key());
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         if (m_owner)
@@ -324,12 +354,77 @@ protected:
     }
 
 private:
+    // The edges a press at `p` would resize; none unless the window is
+    // resizable and not maximised.
+    Qt::Edges ResizeEdges(QPoint p) const {
+        Qt::Edges edges;
+        if (!m_owner || !m_owner->m_resizable || m_owner->IsMaximized() || isMaximized())
+            return edges;
+        const int b = m_owner->m_resizeBorder;
+        if (p.x() < b)
+            edges |= Qt::LeftEdge;
+        if (p.x() >= width() - b)
+            edges |= Qt::RightEdge;
+        if (p.y() < b)
+            edges |= Qt::TopEdge;
+        if (p.y() >= height() - b)
+            edges |= Qt::BottomEdge;
+        return edges;
+    }
+    void UpdateResizeCursor(Qt::Edges edges) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        if (horizontal && vertical)
+            shape = (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+                        ? Qt::SizeFDiagCursor
+                        : Qt::SizeBDiagCursor;
+        else if (horizontal)
+            shape = Qt::SizeHorCursor;
+        else if (vertical)
+            shape = Qt::SizeVerCursor;
+        if (shape == Qt::ArrowCursor)
+            unsetCursor();
+        else
+            setCursor(shape);
+    }
+
     MWindow* m_owner;
+    QPoint m_pressPos;
+    bool m_moveArmed = false;
 };
 
 // ------------------------------------------------------------------ MWindow
 
 MWindow::MWindow() : m_alive(std::make_shared<bool>(true)) {}
+
+void MWindow::SetCaptionHeight(int height) {
+    m_captionHeight = std::max(0, height);
+}
+
+void MWindow::SetResizable(bool resizable, MSize minimum, int border) {
+    m_resizable = resizable;
+    m_resizeBorder = std::max(1, border);
+    if (m_widget)
+        m_widget->setMinimumSize(resizable ? std::max(0, minimum.cx) : 0,
+                                 resizable ? std::max(0, minimum.cy) : 0);
+}
+
+int MWindow::SystemMoveCount() const {
+    return m_moveCount;
+}
+
+int MWindow::SystemResizeCount() const {
+    return m_resizeCount;
+}
+
+void MWindow::SetDialogKeys(int okId, int cancelId) {
+    m_okKey = okId;
+    m_cancelKey = cancelId;
+    // Keys reach the window itself when no field has the focus.
+    if (m_widget)
+        m_widget->setFocusPolicy(Qt::StrongFocus);
+}
 
 MWindow::~MWindow() {
     *m_alive = false;
@@ -451,6 +546,11 @@ int MWindow::ShowModal(bool show) {
         if (!m_widget->isVisible())
             m_widget->setWindowModality(Qt::ApplicationModal);
         ApplyShow(SW_SHOW);
+        // A dialog that answers Enter and Escape takes the keyboard with it.
+        if (m_okKey != 0 || m_cancelKey != 0) {
+            m_widget->activateWindow();
+            m_widget->setFocus(Qt::ActiveWindowFocusReason);
+        }
     }
     QEventLoop loop;
     m_loop = &loop;

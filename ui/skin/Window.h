@@ -164,6 +164,21 @@ public:
     void SetBackMode(int mode, int value);
     void SetLayeredWindow(bool layered);
 
+    // ---- the frameless window's frame (GUI thread)
+    // A left press in the top `height` pixels moves the window once the
+    // pointer is dragged past the desktop's drag distance, so a click or a
+    // tap never starts a move. 0, the default: anywhere on the background.
+    void SetCaptionHeight(int height);
+    // With `resizable`, a press within `border` pixels of an edge or corner
+    // resizes the window, down to `minimum`.
+    void SetResizable(bool resizable, MSize minimum = {}, int border = 6);
+    // Moves and resizes handed to the desktop so far (diagnostics, tests).
+    int SystemMoveCount() const;
+    int SystemResizeCount() const;
+    // Enter activates the control `okId`, Escape the control `cancelId`, as
+    // a click would (0: the key does nothing).
+    void SetDialogKeys(int okId, int cancelId);
+
     // ---- timers: OnTimer(id) every `ms` milliseconds, on the GUI thread
     bool SetTimer(UINT id, UINT ms);
     void KillTimer(UINT id);
@@ -232,6 +247,15 @@ private:
     QEventLoop* m_loop = nullptr; // GUI thread only
     int m_modalResult = 0;
     bool m_inInit = false;
+
+    // Frame handling (GUI thread only).
+    int m_captionHeight = 0;
+    bool m_resizable = false;
+    int m_resizeBorder = 6;
+    int m_moveCount = 0;
+    int m_resizeCount = 0;
+    int m_okKey = 0;
+    int m_cancelKey = 0;
 };
 
 // The base of the program's dialogs.

@@ -148,6 +148,21 @@ TEST_F(DialogsTest, MessageBoxResultsForEachModeAndButton) {
          [](MWindow& w) { PostMessage(w.GetSafeHwnd(), WM_CLOSE, 2, 0); }, 2},
         {"a mode without buttons, closed", 1,
          [](MWindow& w) { PostMessage(w.GetSafeHwnd(), WM_CLOSE, 0, 0); }, 2},
+        {"mode 4, Enter", CUIMessageBox::kModeOkCancel,
+         [](MWindow& w) { QTest::keyClick(w.GetWidget(), Qt::Key_Return); }, 1},
+        {"mode 4, keypad Enter", CUIMessageBox::kModeOkCancel,
+         [](MWindow& w) { QTest::keyClick(w.GetWidget(), Qt::Key_Enter); }, 1},
+        {"mode 4, Escape", CUIMessageBox::kModeOkCancel,
+         [](MWindow& w) { QTest::keyClick(w.GetWidget(), Qt::Key_Escape); }, 2},
+        {"mode 0, Escape acknowledges", CUIMessageBox::kModeOk,
+         [](MWindow& w) { QTest::keyClick(w.GetWidget(), Qt::Key_Escape); }, 1},
+        {"mode 4, another key does nothing, then Escape", CUIMessageBox::kModeOkCancel,
+         [](MWindow& w) {
+             QTest::keyClick(w.GetWidget(), Qt::Key_A);
+             EXPECT_TRUE(w.IsModalRunning());
+             QTest::keyClick(w.GetWidget(), Qt::Key_Escape);
+         },
+         2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RunBox(owner.GetSafeHwnd(), c.mode, c.act), c.result) << c.name;

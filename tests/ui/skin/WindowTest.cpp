@@ -2,7 +2,10 @@
 // message facility, timers on a virtual clock, finding windows.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -246,6 +249,63 @@ TEST_F(WindowTest, MaximisingLaysTheWindowOutForTheWorkAreaAndRestoringGoesBack)
     dlg.OnMaximize(); // the same button restores
     EXPECT_FALSE(dlg.IsMaximized());
     ASSERT_TRUE(uitest::WaitFor([&] { return dlg.sizes.back() == MRect{0, 0, 1300, 788}; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, OnlyADragPastTheDragDistanceOnTheCaptionMovesTheWindow) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(600, 400));
+    dlg.SetCaptionHeight(60);
+    QWidget* w = dlg.GetWidget();
+    const int far = QGuiApplication::styleHints()->startDragDistance() + 2;
+    // A click, and a press and release without movement: never a move.
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(300, 20));
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(300, 20));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(300, 20));
+    EXPECT_EQ(dlg.SystemMoveCount(), 0);
+    // A drag below the caption: no move either.
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(300, 200));
+    QMouseEvent below(QEvent::MouseMove, QPointF(300 + far, 200), QPointF(), Qt::NoButton, Qt::LeftButton,
+                      {});
+    QCoreApplication::sendEvent(w, &below);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(300 + far, 200));
+    EXPECT_EQ(dlg.SystemMoveCount(), 0);
+    // A short drag on the caption stays a click; a long one moves once.
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(300, 20));
+    QMouseEvent near(QEvent::MouseMove, QPointF(301, 20), QPointF(), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &near);
+    EXPECT_EQ(dlg.SystemMoveCount(), 0);
+    for (int step = 1; step <= 3; ++step) {
+        QMouseEvent drag(QEvent::MouseMove, QPointF(300 + far * step, 20), QPointF(), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w, &drag);
+    }
+    EXPECT_EQ(dlg.SystemMoveCount(), 1);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(300 + far * 3, 20));
+}
+
+TEST_F(WindowTest, EdgesResizeAResizableWindowDownToItsMinimum) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(600, 400));
+    QWidget* w = dlg.GetWidget();
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(598, 200));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(598, 200));
+    EXPECT_EQ(dlg.SystemResizeCount(), 0); // not resizable yet
+    dlg.SetResizable(true, MSize{400, 300});
+    for (QPoint edge : {QPoint(598, 200), QPoint(2, 200), QPoint(300, 398), QPoint(598, 398)}) {
+        QTest::mousePress(w, Qt::LeftButton, {}, edge);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, edge);
+    }
+    EXPECT_EQ(dlg.SystemResizeCount(), 4);
+    EXPECT_EQ(dlg.SystemMoveCount(), 0);
+    EXPECT_EQ(w->minimumSize(), QSize(400, 300));
+    // The middle is no edge.
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(dlg.SystemResizeCount(), 4);
 }
 
 } // namespace
