@@ -1,0 +1,102 @@
+#include "update/UpdateTasks.h"
+
+#include "update/AppUpdate.h"
+#include "update/FirmwareUpdate.h"
+
+namespace korvanel {
+
+namespace {
+
+// The firmware flow's steps, told to the view.
+class ViewHooks : public FirmwareUpdateHooks {
+public:
+    ViewHooks(UpdateView& view, FirmwareDevice& device) : view_(view), device_(device) {}
+    std::unique_ptr<FirmwarePort> OpenPort() override { return device_.OpenFirmwarePort(); }
+    void Progress(int percent, int textId) override { view_.FirmwareProgress(percent, textId); }
+    std::optional<std::string> VersionAfterFlash() override { return device_.ReadFirmwareVersion(); }
+
+private:
+    UpdateView& view_;
+    FirmwareDevice& device_;
+};
+
+} // namespace
+
+UpdateTasks::UpdateTasks(UpdateView& view, FirmwareDevice& device, std::function<UpdateSources()> sources)
+    : view_(view), device_(device), sources_(std::move(sources)) {}
+
+UpdateDecision UpdateTasks::State(UpdateKind kind) const {
+    std::lock_guard lock(mutex_);
+    return kind == UpdateKind::Application ? app_ : firmware_;
+}
+
+void UpdateTasks::Store(UpdateKind kind, const UpdateDecision& d) {
+    std::lock_guard lock(mutex_);
+    (kind == UpdateKind::Application ? app_ : firmware_) = d;
+}
+
+void UpdateTasks::CheckApplicationUpdate() {
+    const UpdateSources src = sources_();
+    if (src.appBase.empty())
+        return;
+    view_.ShowUpdateState(UpdateKind::Application, {}, true);
+    std::string answer;
+    const int fetched = http_.FetchText(AppVersionAddress(src.appBase), answer);
+    const UpdateDecision d = DecideApplicationUpdate(fetched, answer, src.installedVersion);
+    Store(UpdateKind::Application, d);
+    view_.ShowUpdateState(UpdateKind::Application, d, false);
+    if (d.state == UpdateState::Offered)
+        view_.OfferUpdate(UpdateKind::Application);
+}
+
+void UpdateTasks::CheckFirmwareUpdate() {
+    const UpdateSources src = sources_();
+    if (src.firmwareBase.empty())
+        return;
+    view_.ShowUpdateState(UpdateKind::Firmware, {}, true);
+    std::string answer;
+    const int fetched = http_.FetchText(FirmwareVersionAddress(src.firmwareBase), answer);
+    const UpdateDecision d = DecideFirmwareUpdate(fetched, answer, device_.FirmwareVersion());
+    Store(UpdateKind::Firmware, d);
+    view_.ShowUpdateState(UpdateKind::Firmware, d, false);
+    if (d.state == UpdateState::Offered)
+        view_.OfferUpdate(UpdateKind::Firmware);
+}
+
+void UpdateTasks::DownloadApplicationSetup() {
+    const UpdateSources src = sources_();
+    const UpdateDecision d = State(UpdateKind::Application);
+    if (d.offered.empty()) {
+        view_.UpdateFailed(UpdateKind::Application, "no update was offered");
+        return;
+    }
+    AppUpdateRequest request{src.appBase, d.offered, src.tempFolder};
+    const AppUpdateResult r =
+        PrepareApplicationSetup(request, http_, [this](int percent) { view_.DownloadProgress(percent); });
+    if (r.setupPath)
+        view_.OpenSetup(*r.setupPath);
+    else
+        view_.UpdateFailed(UpdateKind::Application, r.failure);
+}
+
+void UpdateTasks::FlashFirmware() {
+    const UpdateSources src = sources_();
+    const UpdateDecision d = State(UpdateKind::Firmware);
+    FirmwareUpdateResult r;
+    if (d.offered.empty() || src.firmwareBase.empty()) {
+        r.failure = "no firmware update was offered";
+    } else {
+        ViewHooks hooks(view_, device_);
+        r = UpdateFirmware({src.firmwareBase, d.offered, src.tempFolder}, http_, hooks);
+    }
+    if (r.ok) {
+        // The mouse now runs the offered version: nothing more to offer.
+        Store(UpdateKind::Firmware, {UpdateState::UpToDate, d.offered});
+        view_.ShowUpdateState(UpdateKind::Firmware, State(UpdateKind::Firmware), false);
+    } else {
+        view_.UpdateFailed(UpdateKind::Firmware, r.failure);
+    }
+    view_.FirmwareFinished(r.ok);
+}
+
+} // namespace korvanel
