@@ -251,8 +251,8 @@ std::optional<Report> MouseFirmware::Handle(std::span<const uint8_t> request, co
         for (size_t i = 0; i < kInfoIdentifierSize && i < definition_.identifier.size(); ++i) {
             out[kInfoIdentifier + i] = static_cast<uint8_t>(definition_.identifier[i]);
         }
-        out[kInfoVersion] = definition_.firmwareVersion >> 8;
-        out[kInfoVersion + 1] = definition_.firmwareVersion & 0xFF;
+        out[kInfoVersion] = ReportedVersion() >> 8;
+        out[kInfoVersion + 1] = ReportedVersion() & 0xFF;
         out[kInfoSensor] = definition_.sensorCode;
         out[kInfoRates] = definition_.rateCapability;
         out[kInfoCharging] = facts.charging ? 1 : 0;
@@ -298,8 +298,8 @@ std::optional<Report> MouseFirmware::Handle(std::span<const uint8_t> request, co
         out[3] = s.buttonRespondTime;
         return Reply(command, kStatusOk, std::span(out).first(4));
     case kReadVersion:
-        out[0] = definition_.firmwareVersion >> 8;
-        out[1] = definition_.firmwareVersion & 0xFF;
+        out[0] = ReportedVersion() >> 8;
+        out[1] = ReportedVersion() & 0xFF;
         return Reply(command, kStatusOk, std::span(out).first(2));
     default:
         return Reply(command, kStatusRejected);
@@ -458,6 +458,17 @@ bool IndexedKey(std::string_view key, std::string_view prefix, std::string_view 
 
 } // namespace
 
+std::optional<uint16_t> ImageFirmwareVersion(std::span<const uint8_t> image) {
+    static constexpr uint8_t kMagic[] = {'K', 'V', 'F', 'W'};
+    if (image.size() < 6 || !std::equal(std::begin(kMagic), std::end(kMagic), image.begin()))
+        return std::nullopt;
+    return static_cast<uint16_t>((image[4] << 8) | image[5]);
+}
+
+uint16_t MouseFirmware::ReportedVersion() const {
+    return ImageFirmwareVersion(state_.firmwareImage).value_or(definition_.firmwareVersion);
+}
+
 std::string FormatState(const FirmwareState& s, bool withImage) {
     std::string out;
     auto line = [&out](const std::string& key, const std::string& value) { out += key + "=" + value + "\n"; };
@@ -479,6 +490,11 @@ std::string FormatState(const FirmwareState& s, bool withImage) {
         line("macro_" + std::to_string(slot), ToHex(events));
     }
     line("firmware_image_length", std::to_string(s.firmwareImage.size()));
+    if (const auto version = ImageFirmwareVersion(s.firmwareImage)) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%X%02X", *version >> 8, *version & 0xFF);
+        line("firmware_version", text);
+    }
     char crc[8];
     std::snprintf(crc, sizeof crc, "%04x", s.firmwareImage.empty() ? 0u : Crc16Modbus(s.firmwareImage));
     line("firmware_image_crc", crc);

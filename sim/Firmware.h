@@ -35,6 +35,11 @@ uint8_t FrameChecksum(std::span<const uint8_t> request);
 // CRC-16/MODBUS: reflected polynomial 0xA001, initial 0xFFFF, no final XOR.
 uint16_t Crc16Modbus(std::span<const uint8_t> data);
 
+// The version a test image carries: images that begin with "KVFW" hold it in
+// their next two bytes, high byte first. A mouse that was flashed with such
+// an image reports that version (command 0x20 and its device information).
+std::optional<uint16_t> ImageFirmwareVersion(std::span<const uint8_t> image);
+
 // Battery and link facts the information block carries; they belong to the
 // hardware, not to the stored settings.
 struct LinkFacts {
@@ -53,6 +58,9 @@ public:
     std::optional<Report> Handle(std::span<const uint8_t> request, const LinkFacts& facts);
 
     const FirmwareState& State() const { return state_; }
+    // The firmware version it answers: the flashed test image's, else the
+    // model's own.
+    uint16_t ReportedVersion() const;
     void SetState(const FirmwareState& state) { state_ = state; }
     const DeviceDefinition& Definition() const { return definition_; }
 

@@ -110,5 +110,16 @@ TEST_F(FirmwareInterface, DropMidTransferFailsTheWritesAndKeepsTheOldImage) {
     EXPECT_TRUE(bus.GetFirmwareState(1)->firmwareImage.empty());
 }
 
+TEST_F(FirmwareInterface, ATestImageCarriesTheVersionTheMouseReportsAfterwards) {
+    EXPECT_EQ(ImageFirmwareVersion(Image(48)), std::nullopt);
+    Bytes image = Image(100);
+    const uint8_t head[] = {'K', 'V', 'F', 'W', 0x01, 0x24};
+    std::copy(std::begin(head), std::end(head), image.begin());
+    EXPECT_EQ(ImageFirmwareVersion(image), 0x0124);
+    Flash(DataFrames(image));
+    ASSERT_EQ(bus.GetUpdateStatus(1), FirmwareUpdater::Status::Accepted);
+    EXPECT_NE(FormatState(*bus.GetFirmwareState(1)).find("firmware_version=124\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace korvanel::sim
