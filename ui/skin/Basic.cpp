@@ -1,4 +1,5 @@
 // Pictures, texts, areas and the button family.
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -113,6 +114,17 @@ void MButton::MouseRelease(QMouseEvent* e) {
         return;
     Clicked();
     Notify(NOTIFY_CLICK);
+}
+
+bool MButton::KeyPress(QKeyEvent* e) {
+    const int key = e->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (IsEnabled()) {
+        Clicked();
+        Notify(NOTIFY_CLICK);
+    }
+    return true;
 }
 
 void MButton::PaintButton(QPainter& p, const QRect& r, bool accent) {

@@ -30,9 +30,12 @@ namespace {
 // mouse. Lives on the GUI thread only.
 class ControlWidget : public QWidget {
 public:
-    ControlWidget(MControl* control, QWidget* parent) : QWidget(parent), m_control(control) {
+    ControlWidget(MControl* control, QWidget* parent, bool keyboard) : QWidget(parent), m_control(control) {
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
+        // Tab reaches it, a click does not take the focus from a field.
+        if (keyboard)
+            setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -42,6 +45,24 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         m_control->Paint(p, rect());
+        if (hasFocus()) {
+            // The focus mark: a dotted outline in the accent colour.
+            p.setPen(QPen(SelectColor(), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!m_control->KeyPress(e))
+            QWidget::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        update();
     }
     void mousePressEvent(QMouseEvent* e) override { m_control->MousePress(e); }
     void mouseReleaseEvent(QMouseEvent* e) override { m_control->MouseRelease(e); }
@@ -91,7 +112,7 @@ void MControl::Attach(MWindow* window, MControl* parent, int id, const std::stri
 }
 
 QWidget* MControl::MakeWidget(QWidget* parent) {
-    return new ControlWidget(this, parent);
+    return new ControlWidget(this, parent, TakesKeyboardFocus());
 }
 
 void MControl::Changed() {

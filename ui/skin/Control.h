@@ -19,6 +19,7 @@
 
 class QPainter;
 class QMouseEvent;
+class QKeyEvent;
 class QWheelEvent;
 class QContextMenuEvent;
 
@@ -108,6 +109,9 @@ public:
     virtual void Leave();
     virtual void FocusIn() {}
     virtual void FocusOut() {}
+    // A key pressed while the control has the keyboard focus; true when the
+    // control used it.
+    virtual bool KeyPress(QKeyEvent* /*event*/) { return false; }
     virtual void Paint(QPainter& painter, const QRect& rect);
 
     // Called by the window when it is destroyed: the control stays until
@@ -121,6 +125,9 @@ protected:
     // Passive controls (pictures, texts, containers) let the mouse through
     // to what lies below, so a window can be dragged by its background.
     virtual bool Passive() const { return false; }
+    // Controls the keyboard can reach with Tab (and activate with Space or
+    // Enter); they show a focus mark while they have the focus.
+    virtual bool TakesKeyboardFocus() const { return false; }
     // The widget standing for the control; the default paints through Paint.
     virtual QWidget* MakeWidget(QWidget* parent);
     // Brings the widget up to date with the state (GUI thread); classes

@@ -76,9 +76,12 @@ public:
     void Enter() override;
     void MousePress(QMouseEvent* event) override;
     void MouseRelease(QMouseEvent* event) override;
+    // Space, Enter and Return activate a focused button like a click.
+    bool KeyPress(QKeyEvent* event) override;
     void Paint(QPainter& painter, const QRect& rect) override;
 
 protected:
+    bool TakesKeyboardFocus() const override { return true; }
     // What a click does before the notification (toggle, group...).
     virtual void Clicked() {}
     void PaintButton(QPainter& painter, const QRect& rect, bool accent);

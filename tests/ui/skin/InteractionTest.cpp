@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -61,6 +62,34 @@ TEST_F(InteractionTest, AClickOnAnyButtonSendsCode2AndTogglesWhatShouldToggle) {
         dlg.recordHover = false;
         b->SetVisible(false);
     }
+}
+
+TEST_F(InteractionTest, TabReachesTheButtonsAndSpaceOrEnterActivatesTheFocusedOne) {
+    auto* first = dlg.Create<MButton>(61, {10, 10, 110, 40}, "first");
+    auto* edit = dlg.Create<MEdit>(62, {10, 50, 110, 80});
+    auto* box = dlg.Create<CCheckButton>(63, {10, 90, 110, 120}, "box");
+    auto* text = dlg.Create<MText>(64, {10, 130, 110, 160}, "label");
+    first->GetWidget()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->GetWidget()->hasFocus());
+    QTest::keyClick(first->GetWidget(), Qt::Key_Space);
+    EXPECT_EQ(dlg.notes, (std::vector<Note>{{61, NOTIFY_CLICK, 0}}));
+    // Tab goes on to the field, then to the check box; a label is skipped.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit->GetWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), box->GetWidget());
+    EXPECT_EQ(text->GetWidget()->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(box->GetWidget(), Qt::Key_Return);
+    EXPECT_TRUE(box->GetCheck());
+    // A click on a button does not take the focus away from a field.
+    edit->GetWidget()->setFocus(Qt::TabFocusReason);
+    Click(first);
+    EXPECT_EQ(QApplication::focusWidget(), edit->GetWidget());
+    // A disabled button takes the key but sends nothing.
+    first->SetEnabled(false);
+    dlg.notes.clear();
+    QTest::keyClick(first->GetWidget(), Qt::Key_Space);
+    EXPECT_TRUE(dlg.notes.empty());
 }
 
 TEST_F(InteractionTest, ADisabledButtonOrAReleaseOutsideSendsNothing) {
