@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <map>
@@ -77,6 +78,22 @@ private:
     MControl* m_control;
 };
 
+// Tool tips in the theme's colours instead of the desktop's pale yellow
+// (GUI thread, once, before the first tip is set).
+void UseThemeToolTips() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QPalette pal = QToolTip::palette();
+    pal.setColor(QPalette::ToolTipBase, QColor(0x23, 0x27, 0x2F));
+    pal.setColor(QPalette::ToolTipText, QColor(0xDC, 0xDF, 0xE4));
+    pal.setColor(QPalette::Window, QColor(0x23, 0x27, 0x2F));
+    pal.setColor(QPalette::WindowText, QColor(0xDC, 0xDF, 0xE4));
+    QToolTip::setPalette(pal);
+    QToolTip::setFont(Manager::MakeFont("", 13, false, false));
+}
+
 } // namespace
 
 // ----------------------------------------------------------------- control
@@ -147,8 +164,10 @@ void MControl::SyncWidget() {
     if (w->geometry() != g)
         w->setGeometry(g);
     QString qtip = QString::fromUtf8(tip.c_str());
-    if (w->toolTip() != qtip)
+    if (w->toolTip() != qtip) {
+        UseThemeToolTips();
         w->setToolTip(qtip);
+    }
     if (w->isEnabled() != enabled)
         w->setEnabled(enabled);
     bool shown = IsShown() && !r.IsEmpty();

@@ -21,8 +21,11 @@ EditField::EditField(QWidget* parent) : QLineEdit(parent) {
 
 void EditField::SetTextColor(const QColor& color) {
     QPalette pal = palette();
-    if (pal.color(QPalette::Text) != color) {
-        pal.setColor(QPalette::Text, color);
+    if (pal.color(QPalette::Active, QPalette::Text) != color) {
+        pal.setColor(QPalette::Active, QPalette::Text, color);
+        pal.setColor(QPalette::Inactive, QPalette::Text, color);
+        // A disabled field must look disabled: its text goes grey.
+        pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6A, 0x70, 0x7A));
         setPalette(pal);
     }
 }
@@ -185,6 +188,11 @@ void MEdit::Paint(QPainter& p, const QRect& r) {
         p.setPen(QPen(line, 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    } else if (st == PaintState::Disabled) {
+        // Themes whose disabled image looks like the normal one: dim it.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x10, 0x12, 0x16, 150));
+        p.drawRoundedRect(QRectF(r), 4, 4);
     }
 }
 

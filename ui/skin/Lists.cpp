@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include "ui/skin/Controls.h"
@@ -160,11 +161,25 @@ class ComboField : public QComboBox {
 public:
     ComboField(MComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) {
         setView(new QListView);
+        // The plain delegate: the style's menu delegate indents the current
+        // item for a check mark the theme does not draw.
+        setItemDelegate(new QStyledItemDelegate(this));
         setMaxVisibleItems(12);
-        view()->setStyleSheet("QListView { background: #1E2128; color: #DCDFE4; border: 1px solid #3A404C; "
-                              "outline: 0; } QListView::item { min-height: 24px; padding-left: 6px; } "
-                              "QListView::item:selected { background: #2E6F8A; }");
+        // Items start where the box draws its own text (8 px in).
+        view()->setStyleSheet(
+            "QListView { background: #1E2128; color: #DCDFE4; border: none; outline: 0; } "
+            "QListView::item { min-height: 24px; padding: 0 0 0 8px; border: none; margin: 0; } "
+            "QListView::item:selected { background: #2E6F8A; color: white; padding: 0 0 0 8px; "
+            "border: none; margin: 0; }");
         setAttribute(Qt::WA_Hover);
+    }
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        // The frame around the list belongs to the style; give it the theme's
+        // border instead of the style's light one.
+        if (QWidget* frame = view()->parentWidget(); frame && frame->styleSheet().isEmpty())
+            frame->setStyleSheet("background: #1E2128; border: 1px solid #3A404C;");
     }
 
 protected:
