@@ -151,28 +151,32 @@ int MoveToBottom(std::vector<MacroRow>& rows, int i) {
     return static_cast<int>(rows.size()) - 1;
 }
 
-void SetPairKey(std::vector<MacroRow>& rows, int timestamp, int vk, std::string_view keyName) {
+namespace {
+
+// The press and release rows sharing `timestamp` among `down`/`up` rows take
+// `value` and the text `text(up)`.
+template <class Text>
+void SetPair(std::vector<MacroRow>& rows, int timestamp, MacroItemType down, MacroItemType up, int value,
+             Text text) {
     for (MacroRow& r : rows) {
-        if (r.timestamp != timestamp)
+        const bool isUp = r.type == static_cast<int>(up);
+        if (r.timestamp != timestamp || (!isUp && r.type != static_cast<int>(down)))
             continue;
-        if (r.type == static_cast<int>(MacroItemType::KeyDown) ||
-            r.type == static_cast<int>(MacroItemType::KeyUp)) {
-            r.text = KeyRowText(r.type == static_cast<int>(MacroItemType::KeyUp), keyName);
-            r.value = vk;
-        }
+        r.text = text(isUp);
+        r.value = value;
     }
 }
 
+} // namespace
+
+void SetPairKey(std::vector<MacroRow>& rows, int timestamp, int vk, std::string_view keyName) {
+    SetPair(rows, timestamp, MacroItemType::KeyDown, MacroItemType::KeyUp, vk,
+            [&](bool up) { return KeyRowText(up, keyName); });
+}
+
 void SetPairButton(std::vector<MacroRow>& rows, int timestamp, int bit) {
-    for (MacroRow& r : rows) {
-        if (r.timestamp != timestamp)
-            continue;
-        if (r.type == static_cast<int>(MacroItemType::ButtonDown) ||
-            r.type == static_cast<int>(MacroItemType::ButtonUp)) {
-            r.text = ButtonRowText(r.type == static_cast<int>(MacroItemType::ButtonUp), bit);
-            r.value = bit;
-        }
-    }
+    SetPair(rows, timestamp, MacroItemType::ButtonDown, MacroItemType::ButtonUp, bit,
+            [&](bool up) { return ButtonRowText(up, bit); });
 }
 
 void SetDelay(std::vector<MacroRow>& rows, int index, int ms) {

@@ -2,17 +2,14 @@
 // pair edits by timestamp and the clamps.
 #include <gtest/gtest.h>
 
+#include "tests/profiles/MacroRowsTest.h"
+
 #include "profiles/MacroEditing.h"
 
 namespace korvanel {
 namespace {
 
-std::vector<std::pair<int, int>> TypesAndValues(const std::vector<MacroRow>& rows) {
-    std::vector<std::pair<int, int>> out;
-    for (const auto& r : rows)
-        out.emplace_back(r.type, r.value);
-    return out;
-}
+using test::TypesAndValues;
 
 TEST(MacroNames, ListNamesForTwoLanguages) {
     struct Case {

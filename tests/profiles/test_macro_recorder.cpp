@@ -2,6 +2,8 @@
 // the delay cap, the event limit, and the items the rows are saved as.
 #include <gtest/gtest.h>
 
+#include "tests/profiles/MacroRowsTest.h"
+
 #include "profiles/MacroRecorder.h"
 
 namespace korvanel {
@@ -11,12 +13,7 @@ RawKeyEvent Key(int vk, bool up, std::string name) {
     return RawKeyEvent{kRawKeyboard, up ? 1 : 0, vk, std::move(name)};
 }
 
-std::vector<std::pair<int, int>> TypesAndValues(const std::vector<MacroRow>& rows) {
-    std::vector<std::pair<int, int>> out;
-    for (const auto& r : rows)
-        out.emplace_back(r.type, r.value);
-    return out;
-}
+using test::TypesAndValues;
 
 class MacroRecorderTest : public ::testing::Test {
 protected:
