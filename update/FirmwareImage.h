@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
+
+#include "platform/Hid.h"
 
 namespace korvanel {
 
@@ -48,6 +51,28 @@ public:
     virtual int Read(std::span<std::uint8_t> buffer, int timeoutMs) = 0;
     // False when the flash must end (the worker stops).
     virtual bool Pause(std::uint32_t ms) = 0;
+};
+
+// The firmware-update interface as an open HID interface: frames are
+// written as output reports, pauses go through the clock.
+class HidFirmwarePort : public FirmwarePort {
+public:
+    HidFirmwarePort(std::unique_ptr<HidDevice> device, Clock& clock)
+        : device_(std::move(device)), clock_(clock) {}
+    bool Write(std::span<const std::uint8_t> frame) override {
+        return device_ && device_->Write(frame) == static_cast<int>(frame.size());
+    }
+    int Read(std::span<std::uint8_t> buffer, int timeoutMs) override {
+        return device_ ? device_->ReadTimeout(buffer, timeoutMs) : -1;
+    }
+    bool Pause(std::uint32_t ms) override {
+        clock_.SleepMs(ms);
+        return true;
+    }
+
+private:
+    std::unique_ptr<HidDevice> device_;
+    Clock& clock_;
 };
 
 // One frame: written; when the write fails, written once more and taken as
