@@ -15,8 +15,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvanel.example/")
 # The shared libraries are found by dpkg-shlibdeps; the fonts the theme and
-# the language files draw with are named here.
+# the language files draw with are named here: Open Sans for Latin, Cyrillic
+# and Vietnamese, WenQuanYi Micro Hei for Chinese, Japanese and Korean, and
+# the interface cuts of Noto Sans Arabic and Thai (fontconfig falls back to
+# them for those scripts; their compact line height fits the fixed rows).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-open-sans, fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-open-sans, fonts-wqy-microhei, fonts-noto-ui-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

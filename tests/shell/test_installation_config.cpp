@@ -12,7 +12,8 @@ TEST(InstallationConfig, ShippedFileOffersItsLanguages) {
     InstallationConfig c = ReadInstallationConfig(KORVANEL_SOURCE_DIR "/data/config.xml");
     EXPECT_TRUE(c.loaded);
     EXPECT_EQ(c.defaultLanguage, 1033);
-    EXPECT_EQ(c.offeredLanguages, (std::vector<int>{1033, 2052, 1031}));
+    EXPECT_EQ(c.offeredLanguages, (std::vector<int>{2052, 1028, 1025, 1031, 1033, 1034, 1036, 1040, 1041,
+                                                    1042, 1045, 1049, 1054, 1055, 1058, 1066, 2070}));
     EXPECT_EQ(c.caption, "Korvanel Mouse Center");
 }
 

@@ -43,19 +43,7 @@ protected:
     }
 
     State Read() const {
-        State state;
-        std::string text = ReadTextFile(session_.Path("auto/state.txt").toStdString());
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(start, end - start);
-            if (const std::size_t eq = line.find('='); eq != std::string::npos)
-                state[line.substr(0, eq)] = line.substr(eq + 1);
-            start = end + 1;
-        }
-        return state;
+        return ParseDriverState(ReadTextFile(session_.Path("auto/state.txt").toStdString()));
     }
     // Waits until every given key shows its value; the last state read.
     State WaitFor(const State& wanted) {
