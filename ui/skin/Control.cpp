@@ -46,7 +46,7 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         m_control->Paint(p, rect());
-        if (hasFocus()) {
+        if (hasFocus() && m_keyboardFocus) {
             // The focus mark: a dotted outline in the accent colour.
             p.setPen(QPen(SelectColor(), 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
@@ -59,6 +59,9 @@ protected:
     }
     void focusInEvent(QFocusEvent* e) override {
         QWidget::focusInEvent(e);
+        // The mark is for who moves with the keyboard: the focus a window
+        // hands its first control when it opens shows none.
+        m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
         update();
     }
     void focusOutEvent(QFocusEvent* e) override {
@@ -76,6 +79,7 @@ protected:
 
 private:
     MControl* m_control;
+    bool m_keyboardFocus = false;
 };
 
 // Tool tips in the theme's colours instead of the desktop's pale yellow
