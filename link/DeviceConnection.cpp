@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
 
 #include "link/Trace.h"
 #include "platform/TextCodec.h"
@@ -53,6 +54,15 @@ void DeviceConnection::InitialDiscovery() {
     devices_.EnumerateDevices();
     devices_.SetOpen(true);
     window_.LoadDeviceDescription(windowType_.load());
+}
+
+int DeviceConnection::OnlineModelCount() const {
+    std::set<int> online;
+    for (const auto& r : devices_.Records()) {
+        if (r.deviceType > 0 && r.state == kStateConnected)
+            online.insert(r.deviceType);
+    }
+    return static_cast<int>(online.size());
 }
 
 void DeviceConnection::RefreshDeviceList() {

@@ -47,6 +47,9 @@ public:
     void SetModelPresent(bool present) { modelPresent_.store(present); }
     // The model the window works on.
     int WindowDeviceType() const { return windowType_.load(); }
+    // The models with an interface marked connected in the last discovery
+    // pass and the reports since; what the home page's device list shows.
+    int OnlineModelCount() const;
     void SetWindowDeviceType(int deviceType) { windowType_.store(deviceType); }
 
     DeviceManager& Devices() { return devices_; }

@@ -7,6 +7,7 @@
 #include "link/DpiCodec.h"
 #include "link/KeyDownload.h"
 #include "link/LightingRows.h"
+#include "link/ProfileSnapshot.h"
 #include "link/Trace.h"
 #include "platform/NumberText.h"
 #include "store/DeviceDatabase.h"
@@ -97,8 +98,32 @@ void MouseConnection::SetPendingMacro(int slot) {
     macroPending_.store(true);
 }
 
-// The one place every flow refreshes the window's pages from.
+// The one place every flow refreshes the window's pages from. The pages get
+// one snapshot of the profile, read after the lighting defaults exist.
 void MouseConnection::RefreshPages(unsigned pages) {
+    const int profile = Profile();
+    bool lighting = false;
+    if (pages & kRefreshLighting) {
+        const MouseModelFacts model = port_.ModelFacts();
+        lighting = model.lighting;
+        if (lighting) {
+            // The page shows rows, so the profile gets its defaults first;
+            // the effect shown becomes the one the light command sends.
+            EnsureDefaultLighting(db_, profile, model.lightEnable, model.defaultLight);
+            if (db_.CountLightRows(profile) > 0) {
+                const int mode = db_.SelectActiveLightMode(profile);
+                std::lock_guard lock(stateMutex_);
+                state_.lightMode = mode;
+            }
+        }
+    }
+    ProfileSettings settings;
+    if (pages & (kRefreshPerformance | kRefreshDpiValues | kRefreshReportRate | kRefreshLighting)) {
+        settings = ReadProfileSettings(db_, profile, lighting);
+        const MouseState mouse = State();
+        settings.sensor = mouse.sensor;
+        settings.rateOptions = mouse.rateOptions;
+    }
     if (pages & kRefreshProfiles)
         port_.RefreshProfileList();
     if (pages & kRefreshKeys)
@@ -106,26 +131,13 @@ void MouseConnection::RefreshPages(unsigned pages) {
     if (pages & kRefreshMacros)
         port_.RefreshMacroPage();
     if (pages & kRefreshPerformance)
-        port_.RefreshPerformancePage();
+        port_.RefreshPerformancePage(settings);
     if (pages & kRefreshDpiValues)
-        port_.RefreshDpiValues();
+        port_.RefreshDpiValues(settings);
     if (pages & kRefreshReportRate)
-        port_.RefreshReportRatePage();
-    if (pages & kRefreshLighting) {
-        const MouseModelFacts model = port_.ModelFacts();
-        if (model.lighting) {
-            // The page shows rows, so the profile gets its defaults first;
-            // the effect shown becomes the one the light command sends.
-            const int profile = Profile();
-            EnsureDefaultLighting(db_, profile, model.lightEnable, model.defaultLight);
-            if (db_.CountLightRows(profile) > 0) {
-                const int mode = db_.SelectActiveLightMode(profile);
-                std::lock_guard lock(stateMutex_);
-                state_.lightMode = mode;
-            }
-            port_.RefreshLightingPage();
-        }
-    }
+        port_.RefreshReportRatePage(settings);
+    if (lighting)
+        port_.RefreshLightingPage(settings);
     if (pages & kRefreshVersions)
         port_.RefreshVersionLabels();
 }
@@ -388,12 +400,11 @@ void MouseConnection::FactoryReset() {
     Exchange(reset, WrittenLength(Command::FactoryReset)); // the local reset follows whatever it answers
 
     RefreshPages(kRefreshProfiles);
+    // The profiles are written by their ids: the current profile stays what
+    // it is, so an edit the user makes meanwhile lands where it was made.
     const MouseModelFacts model = port_.ModelFacts();
-    for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p) {
-        port_.SetCurrentProfile(p);
+    for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p)
         ApplyModelDefaults(db_, p, model.programFolder, model.deviceAttr, false);
-    }
-    port_.SetCurrentProfile(kFirstProfile);
     for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
         db_.DeleteKeyMacroRecords(p);
     if (model.lighting) {
@@ -600,6 +611,7 @@ void MouseConnection::HandleDpiReport(uint8_t stages) {
     if (countChanged) {
         StoreConfig(profile, "dpi_count", count);
         port_.ShowDpiCount(count);
+        RefreshPages(kRefreshDpiValues);
     }
     if (indexChanged) {
         StoreConfig(profile, "dpi_index", index);
@@ -633,7 +645,7 @@ void MouseConnection::HandleConnectionReport(const ReportBuffer& b, int type) {
         Devices().SetState(type, kConnectionWireless, kStateDisconnected);
         PollReceivers();
         port_.StopMacroRecording();
-        port_.ShowDeviceList(port_.OnlineDeviceCount() > 0);
+        port_.ShowDeviceList(OnlineModelCount() > 0);
     }
     if (b[2] != 0) {
         {

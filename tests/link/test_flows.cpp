@@ -2,8 +2,11 @@
 // in-process virtual mouse, in virtual time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <thread>
 
 #include "FlowFixture.h"
 #include "WaitUntil.h"
@@ -73,10 +76,11 @@ TEST_F(FlowTest, ReadStoresWhatTheMouseHoldsOnceAndKeepsTheRestToInformation) {
     for (const auto& l : window.log)
         if (l.rfind("refresh", 0) == 0)
             refreshes.push_back(l);
+    // Each settings page is handed profile 1 with its six default light rows.
     EXPECT_EQ(refreshes, (std::vector<std::string>{"refresh profiles", "refresh keys", "refresh macros",
-                                                   "refresh performance", "refresh lighting", "refresh keys",
-                                                   "refresh macros", "refresh performance",
-                                                   "refresh lighting", "refresh versions"}));
+                                                   "refresh performance 1", "refresh lighting 6",
+                                                   "refresh keys", "refresh macros", "refresh performance 1",
+                                                   "refresh lighting 6", "refresh versions"}));
 
     // A second read of the same model asks only for the information.
     Set("report_rate", 2);
@@ -280,7 +284,8 @@ TEST_F(FlowTest, WholeProfileWriteInItsOrder) {
     window.ClearLog();
     connection.ApplyProfile();
     EXPECT_EQ(Commands(), (Codes{0x09, 0x05, 0x03, 0x04, 0x02, 0x06, 0x07}));
-    EXPECT_TRUE(window.Has("refresh rate"));
+    // The pages are handed the profile's values, not asked to read them.
+    EXPECT_TRUE(window.Has("refresh rate " + Value("report_rate")));
     // A model without lighting leaves the light command out.
     window.facts.lighting = false;
     connection.ApplyProfile();
@@ -300,7 +305,7 @@ TEST_F(FlowTest, DpiDefaultsRestoredAndSent) {
     EXPECT_EQ(Value("dpi_group0_rgb"), "255");
     EXPECT_EQ(Value("sleep_light"), "180"); // only the DPI part
     EXPECT_EQ(Firmware().dpiX[0], 8);
-    EXPECT_TRUE(window.Has("refresh dpi"));
+    EXPECT_TRUE(window.Has("refresh dpi " + Value("dpi_count") + " " + Value("dpi_index")));
 }
 
 TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
@@ -332,10 +337,10 @@ TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
     }
     std::vector<KeyMacroRecord> keys;
     EXPECT_EQ(db.SelectKeyMacroRecords(2, keys), 0);
-    EXPECT_EQ(window.profile, 1);
-    EXPECT_EQ(db.CountLightRows(1), 6);
-    EXPECT_EQ(db.SelectActiveLightMode(1), 4);
-    EXPECT_TRUE(window.Has("refresh lighting"));
+    EXPECT_EQ(window.profile, 3); // written by id; the current profile stays
+    EXPECT_EQ(db.CountLightRows(3), 6);
+    EXPECT_EQ(db.SelectActiveLightMode(3), 4);
+    EXPECT_TRUE(window.Has("refresh lighting 6"));
     // The next read fetches the settings again.
     EXPECT_TRUE(connection.ReadMouseConfiguration());
     EXPECT_EQ(Commands().size(), 8u);
@@ -354,6 +359,36 @@ TEST_F(FlowTest, FactoryResetPutsEffectFourWhenTheMouseKeepsAnother) {
     EXPECT_EQ(Commands(), (Codes{0x0F, 0x0E, 0x15}));
     EXPECT_EQ(Value("sleep_light", 4), "6");
     EXPECT_EQ(db.SelectActiveLightMode(1), 3); // the description's default effect
+}
+
+// The window thread stores an edit while the worker runs the factory reset:
+// the reset writes the four profiles by their ids, so the edit lands in the
+// profile it was made in and no other.
+TEST_F(FlowTest, EditDuringFactoryResetLandsInItsProfile) {
+    Connect(sim::Connection::Wired);
+    for (int p = 1; p <= 4; ++p)
+        Set("sensor_flag", 4, p); // a key the reset leaves alone
+    window.profile = 2;
+    std::atomic<bool> resetDone{false};
+    std::thread worker([&] {
+        connection.FactoryReset();
+        resetDone.store(true);
+    });
+    int edits = 0;
+    std::set<int> seen;
+    do {
+        const int profile = window.CurrentProfile();
+        seen.insert(profile);
+        ASSERT_TRUE(db.UpdateConfigValue(profile, "sensor_flag", "16"));
+        ++edits;
+    } while (!resetDone.load());
+    worker.join();
+    EXPECT_GT(edits, 0);
+    EXPECT_EQ(seen, (std::set<int>{2}));
+    EXPECT_EQ(Value("sensor_flag", 2), "16");
+    for (int p : {1, 3, 4})
+        EXPECT_EQ(Value("sensor_flag", p), "4") << "the edit leaked into profile " << p;
+    EXPECT_EQ(Value("sleep_light", 2), "6"); // the reset itself happened
 }
 
 TEST_F(FlowTest, DpiButtonReportUpdatesTheStoredStage) {

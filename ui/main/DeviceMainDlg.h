@@ -1,9 +1,10 @@
 // The main window: frame, tab strip, home page with the device list, the four
 // device pages, the device-information page and the application settings
-// page. The window itself is thin: each page object owns its controls and
-// handlers (MainPages.h); the window routes notifications and messages to
-// them (MainRouting.h) and implements what the device link, the catalogue
-// reader and the description loader ask of it.
+// page. The window itself is thin: each page object owns its controls,
+// handlers and refreshes (pages/, one file per page); the window composes
+// them with the tray and the worker, routes notifications and messages to
+// them (MainRouting.h), and forwards what the device link, the catalogue
+// reader and the description loader hand it to the page that shows it.
 //
 // Use from the program:
 //
@@ -189,14 +190,13 @@ public:
     // ---- MouseWindowPort (worker thread; skin controls are set directly,
     // visibility changes of several controls go to the window thread)
     int CurrentProfile() override { return currentProfile_.load(); }
-    void SetCurrentProfile(int profile) override;
     MouseModelFacts ModelFacts() override;
     void RefreshProfileList() override;
-    void RefreshPerformancePage() override;
-    void RefreshLightingPage() override;
+    void RefreshPerformancePage(const ProfileSettings& settings) override;
+    void RefreshLightingPage(const ProfileSettings& settings) override;
     void RefreshVersionLabels() override;
-    void RefreshDpiValues() override;
-    void RefreshReportRatePage() override;
+    void RefreshDpiValues(const ProfileSettings& settings) override;
+    void RefreshReportRatePage(const ProfileSettings& settings) override;
     void SetBatteryInfo(int level, int charging) override;
     void SetDeviceBattery(int deviceType, int charging, int level) override;
     void SetDpiRange(const SensorDpiRange& range) override;
@@ -208,7 +208,6 @@ public:
     void SelectPageTab(int index) override;
     void ShowDevicePages(bool shown) override;
     void ShowDeviceList(bool deviceList) override;
-    int OnlineDeviceCount() override;
 
     // ---- CatalogueView (GUI thread, during OnInitDialog)
     void ClearList() override;
@@ -275,9 +274,6 @@ private:
     std::unique_ptr<ProfileModel> profiles_; // of the model whose database is open
     std::atomic<int> currentProfile_{0};
     std::string modelAttr_; // the open model's file key (under modelMutex_)
-    // Lists rebuilt item by item (report rates, lighting rows) may be rebuilt
-    // by the worker's read and a language change at once.
-    std::mutex rebuildMutex_;
     std::mutex profileMutex_;
     std::string profileText_;
 

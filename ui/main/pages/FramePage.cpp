@@ -1,12 +1,9 @@
-#include "ui/main/MainPages.h"
+#include "ui/main/pages/FramePage.h"
 
 #include "link/DeviceConnection.h"
 #include "link/DeviceManager.h"
 #include "link/Tasks.h"
-#include "shell/AppOptions.h"
 #include "shell/Language.h"
-#include "shell/Settings.h"
-#include "shell/Startup.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/DeviceMainDlg.h"
 
@@ -14,149 +11,7 @@ namespace korvanel {
 
 using namespace DUI;
 
-// ------------------------------------------------------------------ base
-
-MControl* MainPage::Add(const char* className, int id, MRect design, int fontSize) {
-    MControl* c = container_ ? container_->CreateControl(className, id, design, "")
-                             : win_.CreateControl(className, id, design, "");
-    if (!c)
-        return nullptr;
-    if (groups_.empty())
-        groups_.push_back({});
-    groups_.back().controls.push_back({c, design, fontSize});
-    if (fontSize > 0)
-        c->SetFontSize(fontSize);
-    return c;
-}
-
-int MainPage::BeginGroup(MPoint origin) {
-    groups_.push_back({origin, {}, true});
-    return static_cast<int>(groups_.size()) - 1;
-}
-
-void MainPage::SetGroupShown(int group, bool shown) {
-    if (group < 0 || group >= static_cast<int>(groups_.size()))
-        return;
-    groups_[group].shown = shown;
-    for (auto& p : groups_[group].controls)
-        p.control->SetVisible(shown);
-}
-
-void MainPage::Text(MControl* control, int textId) {
-    Composed([control, textId] { control->SetTitle(GetText(textId)); });
-}
-
-void MainPage::Tip(MControl* control, int textId) {
-    Composed([control, textId] { control->SetToolTip(GetText(textId)); });
-}
-
-void MainPage::Items(MListBase* list, std::initializer_list<int> textIds) {
-    std::vector<int> ids(textIds);
-    for (int id : ids)
-        list->AddItem(GetText(id), id);
-    texts_.push_back([list, ids] {
-        for (size_t i = 0; i < ids.size(); ++i)
-            list->SetItemText(static_cast<int>(i), GetText(ids[i]));
-    });
-}
-
-void MainPage::Composed(std::function<void()> apply) {
-    apply();
-    texts_.push_back(std::move(apply));
-}
-
-void MainPage::RefreshTexts() {
-    for (auto& apply : texts_)
-        apply();
-}
-
-MPoint MainPage::Origin(const MRect& client) const {
-    // Device pages start a little inside their container (200, 80).
-    (void)client;
-    return {230, 80};
-}
-
-void MainPage::AddPageFrame(int backgroundId, int captionId, int titleId, int titleText) {
-    // Background and caption strip cover the container at any size; the
-    // title is placed like any page control.
-    auto* bk = container_->Create<MPicture>(backgroundId, {});
-    bk->SetSkin("img_area_bkg.png");
-    filled_.push_back({bk, 0});
-    auto* caption = container_->Create<MPicture>(captionId, {});
-    caption->SetSkin("img_area_caption.png");
-    filled_.push_back({caption, 46});
-    Text(Add<MText>(titleId, {0, 8, 500, 38}, 18), titleText);
-}
-
-MText* MainPage::AddLabel(int id, MRect design, int textId, int fontSize) {
-    auto* label = Add<MText>(id, design, fontSize);
-    Text(label, textId);
-    return label;
-}
-
-MButton* MainPage::AddButton(int id, MRect design, int textId, int fontSize) {
-    auto* button = Add<MButton>(id, design, fontSize);
-    button->SetSkin("img_button.png", 4);
-    Text(button, textId);
-    return button;
-}
-
-void MainPage::AddRadios(int firstId, MRect first, const char* group, std::initializer_list<int> textIds,
-                         int checked) {
-    int i = 0;
-    for (int text : textIds) {
-        const MRect r{first.left, first.top + i * 32, first.right, first.bottom + i * 32};
-        auto* radio = Add<CRadioButton>(firstId + i, r, 14);
-        radio->SetSkin("btn_radiobox.png", 8);
-        radio->SetGroup(group);
-        Text(radio, text);
-        radio->SetCheck(i == checked);
-        ++i;
-    }
-}
-
-void MainPage::UseContainer(int id) {
-    container_ = dynamic_cast<MTabLayout*>(win_.GetControl(id, MTabLayout::kClassName));
-}
-
-void MainPage::PlaceGroups(double s, MPoint origin, int first, int last) {
-    if (last < 0)
-        last = static_cast<int>(groups_.size());
-    for (int i = first; i < last; ++i) {
-        const Group& g = groups_[i];
-        for (const auto& p : g.controls) {
-            if (!g.shown) {
-                p.control->SetRect(MRect{});
-                continue;
-            }
-            const int x = origin.x + Scaled(g.origin.x + p.design.left, s);
-            const int y = origin.y + Scaled(g.origin.y + p.design.top, s);
-            p.control->SetRect(
-                MRect{x, y, x + Scaled(p.design.Width(), s), y + Scaled(p.design.Height(), s)});
-            if (p.fontSize > 0)
-                p.control->SetFontSize(Scaled(p.fontSize, s));
-        }
-    }
-}
-
-void MainPage::LayoutFilled(double s) {
-    if (!container_)
-        return;
-    const MRect area = container_->GetRect();
-    for (const auto& f : filled_) {
-        MRect r = area;
-        if (f.height > 0)
-            r.bottom = r.top + Scaled(f.height, s);
-        f.control->SetRect(r);
-    }
-}
-
-void MainPage::Layout(const MRect& client, double s) {
-    LayoutFilled(s);
-    PlaceGroups(s, Origin(client));
-}
-
-// ----------------------------------------------------------------- frame
+FramePage::FramePage(DeviceMainDlg& window) : MainPage(window), win_(window) {}
 
 namespace {
 
@@ -170,7 +25,6 @@ MRect Centered(int left, int right, int width, int top, int bottom) {
 }
 
 } // namespace
-
 MControl* FramePage::Control(int id) const {
     for (MControl* c : frame_)
         if (c->GetID() == id)
@@ -422,7 +276,8 @@ bool FramePage::SettingsShown() const {
 void FramePage::OpenSettings() {
     SetShown({47, 48, 31, 43, 40, 41}, false);
     SetShown({56}, true);
-    win_.Pages().settings.LoadOptions();
+    if (onSettingsOpened)
+        onSettingsOpened();
 }
 
 void FramePage::LeaveSettings(bool backButton) {
@@ -475,7 +330,7 @@ LRESULT FramePage::OnDeviceChosen() {
     return 0;
 }
 
-LRESULT FramePage::OnFactoryReset() {
+LRESULT FramePage::ConfirmFactoryReset() {
     if (!win_.Connection().ModelPresent()) {
         win_.Shell().MessageBox(win_, GetText(57), GetText(576), CUIMessageBox::kModeOk);
         return 1;
@@ -519,7 +374,7 @@ LRESULT FramePage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
     case 45:
         return OnProfileButton();
     case 46:
-        return OnFactoryReset();
+        return ConfirmFactoryReset();
     case 48:
         return code == NOTIFY_CLICK ? OnTabChange(static_cast<int>(param)) : 0;
     case 57:
@@ -533,188 +388,6 @@ LRESULT FramePage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
     default:
         return 0;
     }
-}
-
-// -------------------------------------------------------- settings page
-
-MPoint SettingsPage::Origin(const MRect& /*client*/) const {
-    const MRect area = container_->GetRect();
-    return {area.left, area.top};
-}
-
-void SettingsPage::Build() {
-    UseContainer(56);
-    auto* bk = container_->Create<MPicture>(272, {});
-    bk->SetSkin("img_area_bkg.png");
-    filled_.push_back({bk, 0});
-
-    auto* back = Add<CImageButton>(273, {20, 15, 52, 47});
-    back->SetSkin("img_return.png", 4);
-    Add<CArea>(283, {100, 70, 600, 330});
-    Add<CArea>(284, {700, 70, 1200, 330});
-    auto* version = Add<MText>(274, {130, 90, 580, 120}, 16);
-    Composed([this, version] { version->SetTitle(win_.Pages().frame.VersionText()); });
-    AddLabel(275, {130, 130, 580, 160}, 580, 16);
-    AddButton(276, {130, 180, 300, 214}, 612, 16);
-    AddButton(277, {320, 180, 490, 214}, 611, 16);
-    AddLabel(278, {130, 240, 300, 270}, 600, 16);
-    language_ = Add<MComboBox>(279, {310, 238, 490, 268}, 14);
-    language_->SetSkin("img_combobox.png", 4);
-    AddLabel(280, {730, 90, 1170, 120}, 603, 16);
-    login_ = Add<CCheckButton>(281, {730, 130, 1170, 160}, 16);
-    login_->SetSkin("btn_checkbox.png", 8);
-    Text(login_, 604);
-    minimized_ = Add<CCheckButton>(282, {760, 170, 1170, 200}, 16);
-    minimized_->SetSkin("btn_checkbox.png", 8);
-    Text(minimized_, 605);
-    AddLabel(285, {730, 220, 1170, 250}, 607, 16);
-    hide_ = Add<CRadioButton>(286, {730, 260, 1170, 290}, 16);
-    exit_ = Add<CRadioButton>(287, {730, 300, 1170, 330}, 16);
-    for (auto [radio, text] : {std::pair{hide_, 608}, std::pair{exit_, 609}}) {
-        radio->SetSkin("btn_radiobox.png", 8);
-        radio->SetGroup("IDC_SET_STC_EXITMODE");
-        Text(radio, text);
-    }
-    auto* links = Add<MText>(288, {100, 380, 1200, 410}, 16);
-    links->SetTextAlign(DT_CENTER | DT_VCENTER);
-    Text(links, 2);
-    const int linkTexts[] = {3, 615, 616};
-    for (int i = 0; i < 3; ++i) {
-        auto* link = Add<CTextButton>(289 + i, {100 + i * 370, 430, 430 + i * 370, 470}, 20);
-        link->SetTextAlign(DT_CENTER | DT_VCENTER);
-        link->SetUnderline(true);
-        Text(link, linkTexts[i]);
-    }
-    texts_.push_back([this] { FillLanguageBox(); });
-    LoadOptions();
-}
-
-void SettingsPage::FillLanguageBox() {
-    language_->DeleteAllItems();
-    for (const auto& choice : LanguageBoxItems(OfferedLanguages()))
-        language_->AddItem(std::string(choice.name), choice.lcid);
-    language_->SelectItemData(CurrentLanguage());
-}
-
-void SettingsPage::LoadOptions() {
-    FillLanguageBox();
-    const AppOptions options = ReadAppOptions(win_.Settings());
-    login_->SetCheck(options.startWithLogin);
-    minimized_->SetEnabled(options.startMinimizedEnabled);
-    minimized_->SetCheck(options.startMinimized);
-    hide_->SetCheck(options.closeHides);
-    exit_->SetCheck(!options.closeHides);
-}
-
-LRESULT SettingsPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*extra*/) {
-    const SoftwareInfo& links = win_.Catalogue().Software();
-    switch (id) {
-    case 273:
-        win_.Pages().frame.LeaveSettings(true);
-        return 1;
-    case 276:
-        win_.Queue().Push(kTaskCheckAppUpdate);
-        return 1;
-    case 277:
-        return win_.Pages().frame.OnNotify(46, NOTIFY_CLICK, 0, 0);
-    case 279: {
-        const int lcid = static_cast<int>(language_->GetItemData(language_->GetCurSel()));
-        if (lcid > 0)
-            win_.ChangeLanguageTo(lcid);
-        return 1;
-    }
-    case 281:
-        SetStartWithLogin(win_.Settings(), login_->GetCheck(), win_.ExecutablePath());
-        LoadOptions();
-        return 1;
-    case 282:
-        SetStartMinimized(win_.Settings(), minimized_->GetCheck());
-        return 1;
-    case 286:
-    case 287:
-        SetCloseHides(win_.Settings(), id == 286);
-        return 1;
-    case 289:
-    case 290:
-    case 291: {
-        const std::string& url = id == 289 ? links.website : id == 290 ? links.feedback : links.qa;
-        if (!url.empty())
-            win_.Shell().OpenUrl(url);
-        return 1;
-    }
-    default:
-        return 0;
-    }
-}
-
-// ------------------------------------------------ device-information page
-
-void DeviceInfoPage::Build() {
-    UseContainer(55);
-    AddPageFrame(192, 193, 194, 76);
-    BeginGroup({0, 0});
-    for (auto [id, r] : {std::pair{237, MRect{15, 60, 515, 300}}, std::pair{238, MRect{535, 60, 1035, 300}},
-                         std::pair{239, MRect{15, 320, 515, 560}}})
-        Add<MPicture>(id, r)->SetSkin("img_area_content.png");
-    for (auto [id, r] : {std::pair{237, MRect{40, 92, 52, 104}}, std::pair{238, MRect{560, 92, 572, 104}},
-                         std::pair{242, MRect{40, 352, 52, 364}}})
-        Add<CRoundArea>(id, r);
-    AddLabel(243, {62, 82, 500, 114}, 551, 16);
-    AddLabel(244, {582, 82, 1020, 114}, 552, 16);
-    AddLabel(245, {62, 342, 500, 374}, 558, 16);
-    AddLabel(246, {62, 130, 500, 160}, 580, 16);
-    AddLabel(247, {582, 130, 1020, 160}, 580, 16);
-    AddButton(248, {40, 230, 260, 266}, 578, 16);
-    AddButton(249, {560, 230, 780, 266}, 578, 16);
-    AddButton(250, {40, 490, 300, 526}, 558, 16);
-}
-
-LRESULT DeviceInfoPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*extra*/) {
-    switch (id) {
-    case 248:
-        if (!win_.ModelFirmwareUrl().empty())
-            win_.Queue().Push(kTaskCheckFirmwareUpdate);
-        else
-            win_.Shell().MessageBox(win_, GetText(580), GetText(551), CUIMessageBox::kModeOk);
-        return 1;
-    case 249:
-        win_.Shell().MessageBox(win_, GetText(580), GetText(552), CUIMessageBox::kModeOk);
-        return 1;
-    case 250:
-        return win_.Pages().frame.OnNotify(46, NOTIFY_CLICK, 0, 0);
-    default:
-        return 0;
-    }
-}
-
-// -------------------------------------------------------------- all pages
-
-MainPages::MainPages(DeviceMainDlg& window)
-    : frame(window), settings(window), info(window), keys(window), performance(window), macros(window),
-      lighting(window) {
-    all_ = {&frame, &settings, &info, &keys, &performance, &macros, &lighting};
-}
-
-void MainPages::Build() {
-    // Creation order is stacking order: the model picture lies above the
-    // device pages, and the settings page above everything it covers.
-    frame.Build();
-    for (MainPage* page :
-         {static_cast<MainPage*>(&info), static_cast<MainPage*>(&keys), static_cast<MainPage*>(&performance),
-          static_cast<MainPage*>(&macros), static_cast<MainPage*>(&lighting)})
-        page->Build();
-    frame.BuildOverPages();
-    settings.Build();
-}
-
-void MainPages::Layout(const MRect& client, double s) {
-    for (MainPage* page : all_)
-        page->Layout(client, s);
-}
-
-void MainPages::RefreshTexts() {
-    for (MainPage* page : all_)
-        page->RefreshTexts();
 }
 
 } // namespace korvanel
