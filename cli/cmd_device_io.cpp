@@ -242,9 +242,10 @@ int Discover(const char* command, Session& s, Environment& env) {
                      hid && *hid ? " on KORVANEL_HID=" : "", hid && *hid ? hid : "");
         return kExitNoDevice;
     }
-    if (s.Devices().CurrentConnectionKind() == kNoConnection || s.Connection().WindowDeviceType() != type) {
+    if (type == 0 || s.Devices().CurrentConnectionKind() == kNoConnection ||
+        s.Connection().WindowDeviceType() != type) {
         const auto records = s.Devices().Records();
-        if (std::any_of(records.begin(), records.end(), [](const auto& r) { return r.deviceType == 0; })) {
+        if (std::all_of(records.begin(), records.end(), [](const auto& r) { return r.deviceType == 0; })) {
             std::fprintf(stderr, "korvanelctl %s: a device did not answer the identification query\n",
                          command);
             return kExitFailed;
