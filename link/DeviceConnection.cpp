@@ -56,6 +56,22 @@ void DeviceConnection::InitialDiscovery() {
     window_.LoadDeviceDescription(windowType_.load());
 }
 
+void DeviceConnection::ChooseModel(int deviceType) {
+    chosenType_.store(deviceType);
+    queue_.Push(kTaskChooseModel);
+}
+
+void DeviceConnection::ApplyModelChoice() {
+    const int type = chosenType_.load();
+    if (type <= 0)
+        return;
+    devices_.SetCurrentDeviceType(type);
+    devices_.ClearActive();
+    windowType_.store(type);
+    window_.SaveDeviceType(type);
+    window_.LoadDeviceDescription(type);
+}
+
 int DeviceConnection::OnlineModelCount() const {
     std::set<int> online;
     for (const auto& r : devices_.Records()) {

@@ -41,6 +41,12 @@ public:
 
     void ClosePopups();
 
+    // The user picked a model in the device list (any thread): the worker
+    // makes it the current model, with its description, database and
+    // profiles, in the order of the queue (code 40).
+    void ChooseModel(int deviceType);
+    void ApplyModelChoice() override;
+
     bool DevicePresent() const { return devicePresent_.load(); }
     void SetDevicePresent(bool present) { devicePresent_.store(present); }
     bool ModelPresent() const { return modelPresent_.load(); }
@@ -62,6 +68,7 @@ private:
     std::atomic<bool> devicePresent_{false};
     std::atomic<bool> modelPresent_{false};
     std::atomic<int> windowType_{0};
+    std::atomic<int> chosenType_{0};
 };
 
 // How ClosePopups treats each transient window.

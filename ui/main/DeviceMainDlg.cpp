@@ -510,23 +510,24 @@ void DeviceMainDlg::SetDeviceVersion(int deviceType, int releaseNumber) {
 }
 
 int DeviceMainDlg::SelectDevice(int deviceType) {
-    CDeviceList* list = pages_->frame.DeviceList();
-    int index = list->FindDevice(deviceType);
-    if (index < 0 || !devices_->IsPresent(deviceType)) {
-        // Fall back to the first entry whose mouse is there.
-        index = -1;
-        for (int i = 0; i < list->GetDeviceCount(); ++i) {
-            const auto entry = list->GetDevice(i);
-            if (entry && devices_->IsPresent(entry->type)) {
-                index = i;
+    // The choice comes from the discovery records in the catalogue's order
+    // (the order of the list); the list only shows it.
+    int chosen = 0;
+    if (catalogue_.FindModel(deviceType) && devices_->IsPresent(deviceType)) {
+        chosen = deviceType;
+    } else {
+        for (const auto& model : catalogue_.Models()) {
+            if (devices_->IsPresent(model.device_type)) {
+                chosen = model.device_type;
                 break;
             }
         }
     }
-    if (index < 0)
+    if (chosen == 0)
         return deviceType;
-    list->SetSelectIndex(index);
-    return list->GetSelectDevice();
+    CDeviceList* list = pages_->frame.DeviceList();
+    list->SetSelectIndex(list->FindDevice(chosen));
+    return chosen;
 }
 
 void DeviceMainDlg::ShowConnectionState(int connectionKind) {

@@ -311,15 +311,13 @@ LRESULT FramePage::OnDeviceChosen() {
         win_.Shell().MessageBox(win_, GetText(56), GetText(57), CUIMessageBox::kModeOk);
         return 0;
     }
+    // The worker switches model, database and profiles in the order of its
+    // queue; the window only says what was chosen.
     if (type != win_.lastChosenType_) {
         win_.lastChosenType_ = type;
-        devices.SetCurrentDeviceType(type);
-        devices.ClearActive();
-        win_.Connection().SetWindowDeviceType(type);
-        win_.SaveDeviceType(type);
-        win_.LoadDeviceDescription(type);
+        win_.Connection().ChooseModel(type);
     }
-    if (devices.CurrentConnectionKind() == kConnectionWireless) {
+    if (devices.ConnectionKindOfType(type) == kConnectionWireless) {
         connectionText_ = 52;
         win_.Queue().Push(kTaskReadDevice);
     } else {
