@@ -46,7 +46,8 @@ public:
     int SavedDeviceType() override { return requested_; }
     void SaveDeviceType(int) override {} // the command line leaves the window's choice alone
     void RegisterCatalogue(SupportedModelSink& sink) override { catalogue_.RegisterIdentities(sink); }
-    void LoadDeviceDescription(int deviceType) override { OpenModel(deviceType); }
+    // The worker's connection opens the profiles once the database is open.
+    void LoadDeviceDescription(int deviceType) override { OpenModel(deviceType, false); }
     void MarkAllDevicesNotConnected() override {
         for (auto& [type, state] : entries_)
             state = 0;
@@ -89,7 +90,8 @@ public:
     void StopMacroRecording() override {}
     void DropDpiFocus() override {}
 
-    int CurrentProfile() override { return profile_.load(); }
+    // The current profile of a model opened with its profiles (get).
+    int CurrentProfile() const { return profile_.load(); }
     MouseModelFacts ModelFacts() override { return facts_; }
 
     void SetExplicit(bool on) { explicitType_ = on; }
@@ -97,9 +99,9 @@ public:
     bool DatabaseOpen() const { return dbOpen_; }
     int OpenedType() const { return openedType_; }
 
-    // Opens the model's database with its four profiles and reads its
-    // description; also used without a device (get).
-    bool OpenModel(int deviceType) {
+    // Opens the model's database (with its four profiles when asked) and
+    // reads its description; also used without a device (get).
+    bool OpenModel(int deviceType, bool withProfiles) {
         const SupportedDeviceEntry* model = catalogue_.FindModel(deviceType);
         if (!model)
             return false;
@@ -121,8 +123,8 @@ public:
             for (std::size_t i = 0; i < facts_.lightEnable.size(); ++i)
                 facts_.lightEnable[i] = d.light_enable[i].value_or(false);
         }
-        if (!dbOpen_)
-            return false;
+        if (!dbOpen_ || !withProfiles)
+            return dbOpen_;
         ProfileModel::Dependencies deps;
         deps.db = &db;
         deps.text = ProfileWord;
@@ -193,6 +195,7 @@ public:
           connection_(devices_, window_, queue_, DeviceDatabase::Instance()),
           worker_(queue_, connection_, [this] { return connection_.DevicePresent(); }) {
         window_.SetExplicit(env.explicitType);
+        connection_.SetProfileText(ProfileWord);
         // Commands that write the profile take it as it is stored: the
         // mouse is asked only who it is, as in a program that read it before.
         if (!readSettings) {
@@ -306,7 +309,7 @@ int RunRead(std::vector<std::string> args) {
     PrintState(s);
     if (rc != kExitOk)
         return rc;
-    const int profile = s.Window().CurrentProfile();
+    const int profile = s.Connection().CurrentProfile();
     for (const auto& row : ConstantDefaultRows())
         std::printf("%s=%s\n", row.key, StoredValue(profile, row.key).c_str());
     if (s.Connection().UnansweredCount() != 0) {
@@ -342,7 +345,7 @@ int RunGet(std::vector<std::string> args) {
     if (int rc = Prepare("get", typeArg, env, Fallback::FirstModel); rc != kExitOk)
         return rc;
     CommandLineWindow window(env.catalogue, "", env.type);
-    if (!window.OpenModel(env.type)) {
+    if (!window.OpenModel(env.type, true)) {
         std::fprintf(stderr, "korvanelctl get: cannot open the database %s\n",
                      DeviceDatabase::Instance().Path().c_str());
         return kExitFailed;
@@ -397,7 +400,7 @@ int RunSet(std::vector<std::string> args) {
         return found;
     // Stored first, as the pages do; a mouse that does not answer keeps
     // what the user chose.
-    const int profile = s.Window().CurrentProfile();
+    const int profile = s.Connection().CurrentProfile();
     const int sensor = s.Connection().State().sensor;
     for (const auto& [key, v] : values) {
         if (!StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v)) {
@@ -493,7 +496,7 @@ int RunWatch(std::vector<std::string> args) {
     // Set before the worker starts: it calls the observer from its thread.
     MouseConnection& c = s.Connection();
     c.SetReportObserver([&c, &s](std::span<const uint8_t> r, int type) {
-        const int profile = s.Window().CurrentProfile();
+        const int profile = s.Connection().CurrentProfile();
         if (r[0] == 0xC2) {
             const MouseState m = c.State();
             std::printf("dpi type=%d count=%d index=%d dpi=%s\n", type, m.dpiCount, m.dpiIndex,

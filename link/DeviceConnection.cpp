@@ -53,7 +53,12 @@ void DeviceConnection::InitialDiscovery() {
     devices_.CloseAll();
     devices_.EnumerateDevices();
     devices_.SetOpen(true);
-    window_.LoadDeviceDescription(windowType_.load());
+    LoadModel(windowType_.load());
+}
+
+void DeviceConnection::LoadModel(int deviceType) {
+    window_.LoadDeviceDescription(deviceType);
+    ModelLoaded();
 }
 
 void DeviceConnection::ChooseModel(int deviceType) {
@@ -69,7 +74,7 @@ void DeviceConnection::ApplyModelChoice() {
     devices_.ClearActive();
     windowType_.store(type);
     window_.SaveDeviceType(type);
-    window_.LoadDeviceDescription(type);
+    LoadModel(type);
 }
 
 int DeviceConnection::OnlineModelCount() const {
@@ -106,7 +111,7 @@ void DeviceConnection::RefreshDeviceList() {
         windowType_.store(chosen);
         devices_.SetCurrentDeviceType(chosen);
         window_.SaveDeviceType(chosen);
-        window_.LoadDeviceDescription(chosen);
+        LoadModel(chosen);
     }
 
     if (!records.empty()) {

@@ -60,7 +60,14 @@ public:
 
     DeviceManager& Devices() { return devices_; }
 
+protected:
+    // After the window has loaded the description of the current model (its
+    // database is open then): the layer that keeps the model's profiles
+    // opens them here. Worker.
+    virtual void ModelLoaded() {}
+
 private:
+    void LoadModel(int deviceType);
     DeviceManager& devices_;
     DeviceWindowPort& window_;
     TaskQueue& queue_;

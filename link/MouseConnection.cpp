@@ -10,6 +10,7 @@
 #include "link/ProfileSnapshot.h"
 #include "link/Trace.h"
 #include "platform/NumberText.h"
+#include "shell/Language.h"
 #include "store/DeviceDatabase.h"
 #include "store/ProfileDefaults.h"
 
@@ -47,7 +48,33 @@ MouseConnection::MouseConnection(DeviceManager& devices, MouseWindowPort& window
 // ------------------------------------------------------------------ helpers
 
 int MouseConnection::Profile() {
-    return port_.CurrentProfile();
+    return profile_.load();
+}
+
+void MouseConnection::ModelLoaded() {
+    const MouseModelFacts model = port_.ModelFacts();
+    std::lock_guard lock(profilesMutex_);
+    // The model's four profiles exist from its first selection on; the
+    // button shows the active one.
+    if (model.deviceAttr == profilesAttr_ && profiles_)
+        return;
+    profilesAttr_ = model.deviceAttr;
+    profiles_.reset();
+    profile_.store(0);
+    if (model.deviceAttr.empty() || !db_.IsOpen())
+        return;
+    ProfileModel::Dependencies deps;
+    deps.db = &db_;
+    if (profileText_)
+        deps.text = profileText_;
+    else
+        deps.text = [](int id) { return GetText(id); };
+    deps.applyModelDefaults = [this, program = model.programFolder, attr = model.deviceAttr](int profile) {
+        ApplyModelDefaults(db_, profile, program, attr, false);
+    };
+    deps.button = &profileButton_;
+    profiles_ = std::make_unique<ProfileModel>(std::move(deps));
+    profile_.store(profiles_->LoadProfiles());
 }
 
 int MouseConnection::ConfigInt(int profile, const std::string& key, int fallback) {
@@ -124,8 +151,14 @@ void MouseConnection::RefreshPages(unsigned pages) {
         settings.sensor = mouse.sensor;
         settings.rateOptions = mouse.rateOptions;
     }
-    if (pages & kRefreshProfiles)
+    if (pages & kRefreshProfiles) {
+        {
+            std::lock_guard lock(profilesMutex_);
+            if (profiles_)
+                profiles_->ShowProfileName();
+        }
         port_.RefreshProfileList();
+    }
     if (pages & kRefreshKeys)
         port_.RefreshKeyList();
     if (pages & kRefreshMacros)

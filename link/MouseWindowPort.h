@@ -37,15 +37,14 @@ enum PageRefresh : unsigned {
 
 class MouseWindowPort : public DeviceWindowPort {
 public:
-    // The profile edits go to and the flows read; the factory reset writes
-    // the four profiles by their ids and leaves it alone.
-    virtual int CurrentProfile() = 0;
     virtual MouseModelFacts ModelFacts() = 0;
 
     // Page refreshes (see PageRefresh). The pages that show settings get
     // them read once per refresh, lighting rows included for the lighting
     // page (called only for models with lighting).
     virtual void RefreshProfileList() {}
+    // The current profile's display name, for the profile button.
+    virtual void ShowProfileName(const std::string& /*name*/) {}
     virtual void RefreshKeyList() {}
     virtual void RefreshMacroPage() {}
     virtual void RefreshPerformancePage(const ProfileSettings& /*settings*/) {}

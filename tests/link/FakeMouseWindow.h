@@ -2,7 +2,6 @@
 // battery, DPI, title and views), each call logged as a short text line.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "FakeWindow.h"
@@ -12,12 +11,11 @@ namespace korvanel::test {
 
 class FakeMouseWindow final : public FakeWindowT<MouseWindowPort> {
 public:
-    std::atomic<int> profile{1}; // the window thread's edits read it too
     MouseModelFacts facts;
 
-    int CurrentProfile() override { return profile.load(); }
     MouseModelFacts ModelFacts() override { return facts; }
     void RefreshProfileList() override { Log("refresh profiles"); }
+    void ShowProfileName(const std::string& name) override { Log("profile name " + name); }
     void RefreshKeyList() override { Log("refresh keys"); }
     void RefreshMacroPage() override { Log("refresh macros"); }
     void RefreshPerformancePage(const ProfileSettings& s) override {

@@ -309,7 +309,9 @@ TEST_F(FlowTest, DpiDefaultsRestoredAndSent) {
 }
 
 TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
+    ASSERT_TRUE(db.ActivateProfile(3)); // opened as the current profile
     Connect(sim::Connection::Wired);
+    ASSERT_EQ(connection.CurrentProfile(), 3);
     sim::FirmwareState fw = Firmware();
     fw.reportRate = 64;
     fw.lightMode = 2;
@@ -322,7 +324,6 @@ TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
     r.macro_type = static_cast<int>(KeyFunctionType::Disabled);
     r.macro_value = 1;
     ASSERT_GT(db.SaveKeyMacroRecord(r), 0);
-    window.profile = 3;
     Commands();
 
     connection.FactoryReset();
@@ -337,7 +338,7 @@ TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
     }
     std::vector<KeyMacroRecord> keys;
     EXPECT_EQ(db.SelectKeyMacroRecords(2, keys), 0);
-    EXPECT_EQ(window.profile, 3); // written by id; the current profile stays
+    EXPECT_EQ(connection.CurrentProfile(), 3); // written by id; the current profile stays
     EXPECT_EQ(db.CountLightRows(3), 6);
     EXPECT_EQ(db.SelectActiveLightMode(3), 4);
     EXPECT_TRUE(window.Has("refresh lighting 6"));
@@ -365,10 +366,11 @@ TEST_F(FlowTest, FactoryResetPutsEffectFourWhenTheMouseKeepsAnother) {
 // the reset writes the four profiles by their ids, so the edit lands in the
 // profile it was made in and no other.
 TEST_F(FlowTest, EditDuringFactoryResetLandsInItsProfile) {
+    ASSERT_TRUE(db.ActivateProfile(2));
     Connect(sim::Connection::Wired);
+    ASSERT_EQ(connection.CurrentProfile(), 2);
     for (int p = 1; p <= 4; ++p)
         Set("sensor_flag", 4, p); // a key the reset leaves alone
-    window.profile = 2;
     std::atomic<bool> resetDone{false};
     std::thread worker([&] {
         connection.FactoryReset();
@@ -377,7 +379,7 @@ TEST_F(FlowTest, EditDuringFactoryResetLandsInItsProfile) {
     int edits = 0;
     std::set<int> seen;
     do {
-        const int profile = window.CurrentProfile();
+        const int profile = connection.CurrentProfile();
         seen.insert(profile);
         ASSERT_TRUE(db.UpdateConfigValue(profile, "sensor_flag", "16"));
         ++edits;

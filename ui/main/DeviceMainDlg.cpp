@@ -486,14 +486,14 @@ void DeviceMainDlg::RegisterCatalogue(SupportedModelSink& sink) {
 }
 
 void DeviceMainDlg::LoadDeviceDescription(int deviceType) {
-    // Runs on the worker as well as on the window thread: the controls are
-    // safe from both, the kept state has its own lock, and the relayout goes
-    // to the window thread.
+    // Runs on the worker, which owns the current model, its database and its
+    // profiles: the controls are safe from there, the kept state has its own
+    // lock, and the relayout goes to the window thread.
     std::lock_guard lock(modelMutex_);
     const std::string attr = ModelFileKey(catalogue_, deviceType);
     LoadModelDescription(*database_, ModelFolders{ProgramFolder(), DataFolder()}, attr, modelState_, *this,
                          [](int id) { return GetText(id); });
-    OpenProfiles(attr);
+    modelAttr_ = attr;
     RequestRelayout();
 }
 

@@ -29,7 +29,6 @@
 #include "devices/Catalogue.h"
 #include "devices/ModelDescription.h"
 #include "link/MouseWindowPort.h"
-#include "profiles/Profiles.h"
 #include "ui/main/WindowMessages.h"
 #include "ui/skin/Controls.h"
 
@@ -37,7 +36,6 @@ namespace korvanel {
 
 class DeviceConnection;
 class MouseConnection;
-class ProfileModel;
 class DeviceDatabase;
 class DeviceManager;
 class DeviceWorker;
@@ -95,8 +93,7 @@ const std::vector<DesktopProgram>& DesktopMouseSettingsPrograms();
 class DeviceMainDlg : public DUI::MDialog,
                       public MouseWindowPort,
                       public CatalogueView,
-                      public ModelDescriptionView,
-                      public ProfileButtonView {
+                      public ModelDescriptionView {
 public:
     static constexpr int kDesignWidth = 1300;
     static constexpr int kDesignHeight = 788;
@@ -137,6 +134,8 @@ public:
     void OnClose() override;
 
     // ---- state the pages and tests read
+    // The profile edits go to; the worker owns it.
+    int CurrentProfile() const;
     MainPages& Pages() { return *pages_; }
     TaskQueue& Queue() { return *queue_; }
     DeviceConnection& Connection();
@@ -189,9 +188,8 @@ public:
 
     // ---- MouseWindowPort (worker thread; skin controls are set directly,
     // visibility changes of several controls go to the window thread)
-    int CurrentProfile() override { return currentProfile_.load(); }
     MouseModelFacts ModelFacts() override;
-    void RefreshProfileList() override;
+    void ShowProfileName(const std::string& name) override { SetProfileButtonText(name); }
     void RefreshPerformancePage(const ProfileSettings& settings) override;
     void RefreshLightingPage(const ProfileSettings& settings) override;
     void RefreshVersionLabels() override;
@@ -229,8 +227,8 @@ public:
     int ButtonMarkerCount() override;
     void SetKeyListRect(const ModelRect& rect) override;
 
-    // ---- ProfileButtonView (any thread)
-    void SetProfileButtonText(const std::string& text) override;
+    // ---- the profile button (any thread)
+    void SetProfileButtonText(const std::string& text);
     // The profile name last shown; empty until the profiles feature shows one.
     std::string ProfileButtonText();
 
@@ -242,7 +240,6 @@ private:
     void StopDeviceMonitor();
     void RequestRelayout();
     void OnDeviceView(DUI::WPARAM change, DUI::LPARAM value);
-    void OpenProfiles(const std::string& attr);
     std::string ProgramFolder() const;
     std::string DataFolder() const;
 
@@ -271,8 +268,6 @@ private:
     bool exitRequested_ = false;
     bool closed_ = false;
     std::function<void()> forgetReads_;
-    std::unique_ptr<ProfileModel> profiles_; // of the model whose database is open
-    std::atomic<int> currentProfile_{0};
     std::string modelAttr_; // the open model's file key (under modelMutex_)
     std::mutex profileMutex_;
     std::string profileText_;

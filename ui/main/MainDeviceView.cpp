@@ -19,25 +19,8 @@ namespace korvanel {
 
 using namespace DUI;
 
-void DeviceMainDlg::OpenProfiles(const std::string& attr) {
-    // The model's four profiles exist from its first selection on; the
-    // button shows the active one.
-    if (attr == modelAttr_ && profiles_)
-        return;
-    modelAttr_ = attr;
-    profiles_.reset();
-    currentProfile_.store(0);
-    if (attr.empty() || !database_->IsOpen())
-        return;
-    ProfileModel::Dependencies deps;
-    deps.db = database_;
-    deps.text = [](int id) { return GetText(id); };
-    deps.applyModelDefaults = [db = database_, program = ProgramFolder(), attr](int profile) {
-        ApplyModelDefaults(*db, profile, program, attr, false);
-    };
-    deps.button = this;
-    profiles_ = std::make_unique<ProfileModel>(std::move(deps));
-    currentProfile_.store(profiles_->LoadProfiles());
+int DeviceMainDlg::CurrentProfile() const {
+    return connection_->CurrentProfile();
 }
 
 MouseModelFacts DeviceMainDlg::ModelFacts() {
@@ -49,12 +32,6 @@ MouseModelFacts DeviceMainDlg::ModelFacts() {
     facts.deviceAttr = modelAttr_;
     facts.programFolder = ProgramFolder();
     return facts;
-}
-
-void DeviceMainDlg::RefreshProfileList() {
-    std::lock_guard lock(modelMutex_);
-    if (profiles_)
-        profiles_->ShowProfileName();
 }
 
 void DeviceMainDlg::RefreshPerformancePage(const ProfileSettings& settings) {
