@@ -61,6 +61,7 @@ public:
     DeviceManager& Devices() { return devices_; }
 
 protected:
+    TaskQueue& Queue() { return queue_; }
     // After the window has loaded the description of the current model (its
     // database is open then): the layer that keeps the model's profiles
     // opens them here. Worker.

@@ -406,7 +406,20 @@ bool MouseConnection::SendSleepOptions() {
     return SendSetting(SleepFrame(s), Command::SetSleepOptions, "0x07: 设置睡眠时间、移动关闭灯效使能");
 }
 
+void MouseConnection::SwitchProfile(int profile) {
+    pendingProfile_.store(profile);
+    Queue().Push(kTaskApplyProfile);
+}
+
 void MouseConnection::ApplyProfile() {
+    if (const int pending = pendingProfile_.exchange(0); pending > 0) {
+        std::lock_guard lock(profilesMutex_);
+        if (profiles_ && db_.ActivateProfile(pending)) {
+            profiles_->SetCurrentProfile(pending);
+            profile_.store(pending);
+            profiles_->ShowProfileName();
+        }
+    }
     const bool lighting = port_.ModelFacts().lighting;
     RefreshPages(kRefreshKeys | kRefreshReportRate | kRefreshLighting);
     SendKeyTable();

@@ -96,6 +96,10 @@ public:
     // on the worker, read by the flows and by the window's edits (any thread).
     // The factory reset writes the four profiles by their ids and leaves it.
     int CurrentProfile() const { return profile_.load(); }
+    // The profile switch (any thread): queues code 5, whose turn makes
+    // `profile` the active and current one before it writes it to the mouse.
+    // Edits made before that turn still go to the profile they were made in.
+    void SwitchProfile(int profile);
     // The language text lookup of the profile names (text 61 is the word).
     void SetProfileText(std::function<std::string(int)> text) { profileText_ = std::move(text); }
 
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<ProfileModel> profiles_; // of the model whose database is open
     std::string profilesAttr_;
     std::atomic<int> profile_{0};
+    std::atomic<int> pendingProfile_{0};
     std::function<bool()> idleYield_;
     std::function<void(std::span<const uint8_t>, int)> reportObserver_;
 };

@@ -393,6 +393,27 @@ TEST_F(FlowTest, EditDuringFactoryResetLandsInItsProfile) {
     EXPECT_EQ(Value("sleep_light", 2), "6"); // the reset itself happened
 }
 
+// A profile switch is queued work: the profile becomes current in the
+// worker's turn, and what was stored before that turn stays where it was made.
+TEST_F(FlowTest, ProfileSwitchTakesEffectInItsTurn) {
+    Connect(sim::Connection::Wired);
+    ASSERT_EQ(connection.CurrentProfile(), 1);
+    Set("report_rate", 64, 3);
+    Commands();
+    window.ClearLog();
+    connection.SwitchProfile(3);
+    EXPECT_EQ(connection.CurrentProfile(), 1);
+    Set("report_rate", 2, connection.CurrentProfile()); // an edit made before the turn
+    ASSERT_EQ(queue.TryPop(), std::optional<int>(kTaskApplyProfile));
+    PerformTask(kTaskApplyProfile, connection);
+    EXPECT_EQ(connection.CurrentProfile(), 3);
+    EXPECT_EQ(db.SelectActiveProfile(), 3);
+    EXPECT_TRUE(window.Has("profile name Profile 3"));
+    EXPECT_EQ(Firmware().reportRate, 64); // the whole of profile 3 was written
+    EXPECT_EQ(Value("report_rate", 1), "2");
+    EXPECT_EQ(Value("report_rate", 3), "64");
+}
+
 TEST_F(FlowTest, DpiButtonReportUpdatesTheStoredStage) {
     Connect(sim::Connection::Wired); // firmware: six stages, stage 1 active
     window.ClearLog();
