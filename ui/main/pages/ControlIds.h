@@ -8,10 +8,23 @@ namespace korvanel::ids {
 // The frame.
 inline constexpr int kMousePicture = 31;
 inline constexpr int kFrameCaption = 34;
+inline constexpr int kVersionText = 36;
+inline constexpr int kSettingsButton = 40;
+inline constexpr int kMaximizeButton = 41;
 inline constexpr int kBattery = 43;
 inline constexpr int kStateText = 44;
 inline constexpr int kProfileButton = 45;
 inline constexpr int kFactoryResetButton = 46;
+inline constexpr int kTabBackground = 47;
+inline constexpr int kTabStrip = 48;
+inline constexpr int kHomePage = 49;
+inline constexpr int kSettingsPage = 56;
+inline constexpr int kDeviceList = 57;
+inline constexpr int kNoDeviceBackground = 58;
+inline constexpr int kNoDeviceNotice = 59;
+inline constexpr int kPreviousDevice = 60;
+inline constexpr int kNextDevice = 61;
+inline constexpr int kSettingsVersion = 274;
 
 // The performance page.
 inline constexpr int kDpiStages = 116;

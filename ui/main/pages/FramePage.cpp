@@ -6,6 +6,7 @@
 #include "shell/Language.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/DeviceMainDlg.h"
+#include "ui/main/pages/ControlIds.h"
 
 namespace korvanel {
 
@@ -200,94 +201,110 @@ void FramePage::Layout(const MRect& client, double s) {
 }
 
 void FramePage::UpdateMaximizeImage() {
-    Control(41)->SetSkin(win_.IsMaximized() ? "sysbtn_restore.png" : "sysbtn_maximize.png", 4);
+    Control(ids::kMaximizeButton)
+        ->SetSkin(win_.IsMaximized() ? "sysbtn_restore.png" : "sysbtn_maximize.png", 4);
 }
 
-void FramePage::SetShown(std::initializer_list<int> ids, bool shown) {
-    for (int id : ids)
+void FramePage::SetShown(std::initializer_list<int> controls, bool shown) {
+    for (int id : controls)
         if (MControl* c = Control(id))
             c->SetVisible(shown);
 }
 
 void FramePage::SetVersionText(const std::string& text) {
     versionText_ = text;
-    Control(36)->SetTitle(text);
+    Control(ids::kVersionText)->SetTitle(text);
     // The settings page repeats the version.
-    if (MControl* copy = win_.GetControl(274))
+    if (MControl* copy = win_.GetControl(ids::kSettingsVersion))
         copy->SetTitle(text);
 }
 
 void FramePage::ShowPictureForTab() {
     // The model picture belongs beside the button markers of the key page;
     // on the other pages it would cover their groups.
-    Control(31)->SetVisible(tabs_->GetItemTabId(tabs_->GetCurSel()) == kKeyTab && !SettingsShown());
+    Control(ids::kMousePicture)
+        ->SetVisible(tabs_->GetItemTabId(tabs_->GetCurSel()) == kKeyTab && !SettingsShown());
 }
 
 void FramePage::SelectTab(int index) {
     tabs_->SelectItem(index);
     if (tabs_->GetItemTabId(index) == kHomeTab)
-        SetShown({47, 48, 44, 45, 46, 43}, false);
+        SetShown({ids::kTabBackground, ids::kTabStrip, ids::kStateText, ids::kProfileButton,
+                  ids::kFactoryResetButton, ids::kBattery},
+                 false);
     else
-        SetShown({43}, true);
+        SetShown({ids::kBattery}, true);
     ShowPictureForTab();
 }
 
 void FramePage::ShowNoDevice() {
-    connectionText_ = 50;
-    Control(44)->SetTitle(GetText(50));
+    connectionText_ = texts::kNoDevice;
+    Control(ids::kStateText)->SetTitle(GetText(texts::kNoDevice));
     tabs_->SelectItem(0);
-    SetShown({47, 48, 31, 57, 60, 61, 56, 45, 46, 43}, false);
-    SetShown({49, 58, 59, 40, 41, 44}, true);
+    SetShown({ids::kTabBackground, ids::kTabStrip, ids::kMousePicture, ids::kDeviceList, ids::kPreviousDevice,
+              ids::kNextDevice, ids::kSettingsPage, ids::kProfileButton, ids::kFactoryResetButton,
+              ids::kBattery},
+             false);
+    SetShown({ids::kHomePage, ids::kNoDeviceBackground, ids::kNoDeviceNotice, ids::kSettingsButton,
+              ids::kMaximizeButton, ids::kStateText},
+             true);
 }
 
 void FramePage::ShowConnected(int connectionKind) {
-    connectionText_ = connectionKind == kConnectionWireless ? 52 : 51;
-    Control(44)->SetTitle(GetText(connectionText_));
-    SetShown({58, 59, 56}, false);
-    SetShown({57, 60, 61, 40, 41}, true);
+    connectionText_ =
+        connectionKind == kConnectionWireless ? texts::kWirelessConnection : texts::kWiredConnection;
+    Control(ids::kStateText)->SetTitle(GetText(connectionText_));
+    SetShown({ids::kNoDeviceBackground, ids::kNoDeviceNotice, ids::kSettingsPage}, false);
+    SetShown({ids::kDeviceList, ids::kPreviousDevice, ids::kNextDevice, ids::kSettingsButton,
+              ids::kMaximizeButton},
+             true);
     ShowDevicePanels();
 }
 
 void FramePage::SetStateText(int textId) {
     connectionText_ = textId;
-    Control(44)->SetTitle(GetText(textId));
+    Control(ids::kStateText)->SetTitle(GetText(textId));
 }
 
 void FramePage::ShowDeviceList(bool shown) {
-    SetShown({57, 60, 61}, shown);
-    SetShown({58, 59}, !shown);
+    SetShown({ids::kDeviceList, ids::kPreviousDevice, ids::kNextDevice}, shown);
+    SetShown({ids::kNoDeviceBackground, ids::kNoDeviceNotice}, !shown);
 }
 
 void FramePage::HideDevicePanels() {
     SelectTab(0);
-    Control(31)->SetVisible(false);
+    Control(ids::kMousePicture)->SetVisible(false);
 }
 
 void FramePage::ShowDevicePanels() {
-    SetShown({47, 48, 44, 45, 46, 43}, true);
+    SetShown({ids::kTabBackground, ids::kTabStrip, ids::kStateText, ids::kProfileButton,
+              ids::kFactoryResetButton, ids::kBattery},
+             true);
     tabs_->SelectItem(1);
     ShowPictureForTab();
 }
 
 bool FramePage::SettingsShown() const {
-    return Control(56)->IsVisible();
+    return Control(ids::kSettingsPage)->IsVisible();
 }
 
 void FramePage::OpenSettings() {
-    SetShown({47, 48, 31, 43, 40, 41}, false);
-    SetShown({56}, true);
+    SetShown({ids::kTabBackground, ids::kTabStrip, ids::kMousePicture, ids::kBattery, ids::kSettingsButton,
+              ids::kMaximizeButton},
+             false);
+    SetShown({ids::kSettingsPage}, true);
     if (onSettingsOpened)
         onSettingsOpened();
 }
 
 void FramePage::LeaveSettings(bool backButton) {
-    SetShown({56}, false);
-    SetShown({40, 41}, true);
+    SetShown({ids::kSettingsPage}, false);
+    SetShown({ids::kSettingsButton, ids::kMaximizeButton}, true);
     if (!backButton)
         return;
     if (win_.Connection().DevicePresent() && tabs_->GetCurSel() != 0) {
         tabs_->SelectItem(1);
-        SetShown({47, 48, 43}, true);
+        SetShown({ids::kTabBackground, ids::kTabStrip, ids::kBattery}, true);
         ShowPictureForTab();
     } else {
         SelectTab(0);
@@ -318,22 +335,24 @@ LRESULT FramePage::OnDeviceChosen() {
         win_.Connection().ChooseModel(type);
     }
     if (devices.ConnectionKindOfType(type) == kConnectionWireless) {
-        connectionText_ = 52;
+        connectionText_ = texts::kWirelessConnection;
         win_.Queue().Push(kTaskReadDevice);
     } else {
-        connectionText_ = 51;
+        connectionText_ = texts::kWiredConnection;
     }
-    Control(44)->SetTitle(GetText(connectionText_));
+    Control(ids::kStateText)->SetTitle(GetText(connectionText_));
     ShowDevicePanels();
     return 0;
 }
 
 LRESULT FramePage::ConfirmFactoryReset() {
     if (!win_.Connection().ModelPresent()) {
-        win_.Shell().MessageBox(win_, GetText(57), GetText(576), CUIMessageBox::kModeOk);
+        win_.Shell().MessageBox(win_, GetText(texts::kNotConnectedTitle), GetText(texts::kNoMouseTitle),
+                                CUIMessageBox::kModeOk);
         return 1;
     }
-    if (win_.Shell().MessageBox(win_, GetText(571), GetText(570), CUIMessageBox::kModeOkCancel) == 2)
+    if (win_.Shell().MessageBox(win_, GetText(texts::kFactoryResetQuestion),
+                                GetText(texts::kFactoryResetTitle), CUIMessageBox::kModeOkCancel) == 2)
         return 1;
     win_.ForgetConfigurationReads();
     win_.Queue().Push(kTaskFactoryReset);

@@ -56,7 +56,7 @@ private:
     DUI::LRESULT OnTabChange(int index);
     DUI::LRESULT OnDeviceChosen();
     DUI::LRESULT OnProfileButton();
-    void SetShown(std::initializer_list<int> ids, bool shown);
+    void SetShown(std::initializer_list<int> controls, bool shown);
     void ShowPictureForTab();
 
     DUI::MTabCtrl* tabs_ = nullptr;
