@@ -59,4 +59,13 @@ std::optional<int> ParseInt(const std::string& text);
 const SupportedDeviceEntry* ModelArgument(const char* command, const std::string& text,
                                           const DeviceCatalogue& catalogue);
 
+// Takes "--model TYPE" out of the arguments into `type`. False (the reason
+// printed) when --model lacks its value or comes twice.
+bool TakeModelOption(const char* command, std::vector<std::string>& args, std::optional<std::string>& type);
+
+// --model TYPE or the older positional TYPE, at most one of them; false
+// (the reason printed) for anything more.
+bool ModelOptionOrArgument(const char* command, std::vector<std::string>& args,
+                           std::optional<std::string>& type);
+
 } // namespace korvanel::cli

@@ -1,7 +1,9 @@
 // korvanelctl read / get / set / apply / reset / watch: the mouse's
 // configuration through the same worker, task codes and flows the window
-// uses. Each command discovers the mice and reads the current model first
-// (task code 1), as the program does when it starts.
+// uses. Each command discovers the mice and reads its model first (task
+// code 1), as the program does when it starts. Every command works on one
+// model: --model TYPE, else the stored current model, else the only model
+// connected; it never falls over to another model that happens to be there.
 #include <signal.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "link/DpiCodec.h"
 #include "link/MouseConnection.h"
 #include "link/Tasks.h"
+#include "performance/SettingEdits.h"
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
 #include "shell/Language.h"
@@ -43,7 +46,8 @@ public:
     int SavedDeviceType() override { return requested_; }
     void SaveDeviceType(int) override {} // the command line leaves the window's choice alone
     void RegisterCatalogue(SupportedModelSink& sink) override { catalogue_.RegisterIdentities(sink); }
-    void LoadDeviceDescription(int deviceType) override { OpenModel(deviceType); }
+    // The worker's connection opens the profiles once the database is open.
+    void LoadDeviceDescription(int deviceType) override { OpenModel(deviceType, false); }
     void MarkAllDevicesNotConnected() override {
         for (auto& [type, state] : entries_)
             state = 0;
@@ -55,16 +59,29 @@ public:
     }
     void SetDeviceVersion(int, int) override {}
     int SelectDevice(int deviceType) override {
-        if (entries_[deviceType] > 0)
+        // A model that was named or stored is never swapped for another one;
+        // without either, the one model connected is taken, and with several
+        // the choice is left to the user (--model).
+        if (explicitType_ || entries_[deviceType] > 0)
             return deviceType;
-        // A model asked for by name is not swapped for another one.
-        if (explicitType_)
-            return deviceType;
+        int only = 0;
         for (auto& [type, state] : entries_) {
-            if (state > 0 && catalogue_.FindModel(type))
-                return type;
+            if (state <= 0 || !catalogue_.FindModel(type) || type == only)
+                continue;
+            if (only != 0)
+                return deviceType;
+            only = type;
         }
-        return deviceType;
+        return only != 0 ? only : deviceType;
+    }
+    // The models with a connected entry, for the reason of a refusal.
+    std::string ConnectedModels() const {
+        std::string text;
+        for (const auto& [type, state] : entries_) {
+            if (state > 0 && catalogue_.FindModel(type))
+                text += (text.empty() ? "" : ", ") + std::to_string(type);
+        }
+        return text;
     }
     void ShowConnectionState(int) override {}
     void PostClose(std::string_view, int) override {}
@@ -73,8 +90,8 @@ public:
     void StopMacroRecording() override {}
     void DropDpiFocus() override {}
 
-    int CurrentProfile() override { return profile_.load(); }
-    void SetCurrentProfile(int profile) override { profile_.store(profile); }
+    // The current profile of a model opened with its profiles (get).
+    int CurrentProfile() const { return profile_.load(); }
     MouseModelFacts ModelFacts() override { return facts_; }
 
     void SetExplicit(bool on) { explicitType_ = on; }
@@ -82,9 +99,9 @@ public:
     bool DatabaseOpen() const { return dbOpen_; }
     int OpenedType() const { return openedType_; }
 
-    // Opens the model's database with its four profiles and reads its
-    // description; also used without a device (get).
-    bool OpenModel(int deviceType) {
+    // Opens the model's database (with its four profiles when asked) and
+    // reads its description; also used without a device (get).
+    bool OpenModel(int deviceType, bool withProfiles) {
         const SupportedDeviceEntry* model = catalogue_.FindModel(deviceType);
         if (!model)
             return false;
@@ -106,8 +123,8 @@ public:
             for (std::size_t i = 0; i < facts_.lightEnable.size(); ++i)
                 facts_.lightEnable[i] = d.light_enable[i].value_or(false);
         }
-        if (!dbOpen_)
-            return false;
+        if (!dbOpen_ || !withProfiles)
+            return dbOpen_;
         ProfileModel::Dependencies deps;
         deps.db = &db;
         deps.text = ProfileWord;
@@ -135,11 +152,18 @@ private:
 // The catalogue, the settings and the language, as the program starts them.
 struct Environment {
     DeviceCatalogue catalogue;
-    int type = 0;
-    bool explicitType = false;
+    int type = 0;              // 0: the one model found connected
+    bool explicitType = false; // named by --model or stored as the current model
 };
 
-int Prepare(const char* command, const std::optional<std::string>& typeArg, Environment& env) {
+// How a command without --model finds its model after the stored one.
+enum class Fallback {
+    FirstModel,    // the catalogue's first model (commands on the store alone)
+    OnlyConnected, // the one model connected (commands that talk to the mouse)
+};
+
+int Prepare(const char* command, const std::optional<std::string>& typeArg, Environment& env,
+            Fallback fallback) {
     const std::string config = ProgramFolder() + "config.xml";
     ApplyProductCaption(config);
     UseUserLanguage();
@@ -153,10 +177,11 @@ int Prepare(const char* command, const std::optional<std::string>& typeArg, Envi
             return kExitUsage;
         env.type = model->device_type;
         env.explicitType = true;
-    } else {
+    } else if (env.catalogue.FindModel(AppSettings().ReadDeviceType())) {
         env.type = AppSettings().ReadDeviceType();
-        if (!env.catalogue.FindModel(env.type))
-            env.type = env.catalogue.Models().front().device_type;
+        env.explicitType = true;
+    } else if (fallback == Fallback::FirstModel) {
+        env.type = env.catalogue.Models().front().device_type;
     }
     return kExitOk;
 }
@@ -170,6 +195,7 @@ public:
           connection_(devices_, window_, queue_, DeviceDatabase::Instance()),
           worker_(queue_, connection_, [this] { return connection_.DevicePresent(); }) {
         window_.SetExplicit(env.explicitType);
+        connection_.SetProfileText(ProfileWord);
         // Commands that write the profile take it as it is stored: the
         // mouse is asked only who it is, as in a program that read it before.
         if (!readSettings) {
@@ -210,8 +236,7 @@ private:
 // without a device of the model, 1 when the mouse did not answer.
 int Discover(const char* command, Session& s, Environment& env) {
     s.Run({kTaskStartupDiscovery});
-    // Without a model named, the device list's choice stands, as in the window.
-    if (!env.explicitType && s.Connection().WindowDeviceType() > 0)
+    if (!env.explicitType && env.catalogue.FindModel(s.Connection().WindowDeviceType()))
         env.type = s.Connection().WindowDeviceType();
     const int type = env.type;
     if (s.Devices().Records().empty()) {
@@ -220,14 +245,20 @@ int Discover(const char* command, Session& s, Environment& env) {
                      hid && *hid ? " on KORVANEL_HID=" : "", hid && *hid ? hid : "");
         return kExitNoDevice;
     }
-    if (s.Devices().CurrentConnectionKind() == kNoConnection || s.Connection().WindowDeviceType() != type) {
+    if (type == 0 || s.Devices().CurrentConnectionKind() == kNoConnection ||
+        s.Connection().WindowDeviceType() != type) {
         const auto records = s.Devices().Records();
-        if (std::any_of(records.begin(), records.end(), [](const auto& r) { return r.deviceType == 0; })) {
+        if (std::all_of(records.begin(), records.end(), [](const auto& r) { return r.deviceType == 0; })) {
             std::fprintf(stderr, "korvanelctl %s: a device did not answer the identification query\n",
                          command);
             return kExitFailed;
         }
-        std::fprintf(stderr, "korvanelctl %s: model %d is not connected\n", command, type);
+        if (type == 0)
+            std::fprintf(stderr,
+                         "korvanelctl %s: several models are connected (%s); choose one with --model\n",
+                         command, s.Window().ConnectedModels().c_str());
+        else
+            std::fprintf(stderr, "korvanelctl %s: model %d is not connected\n", command, type);
         return kExitNoDevice;
     }
     if (s.Connection().LastReadResult() != 1) {
@@ -263,23 +294,12 @@ void PrintState(Session& s) {
         std::printf("# receiver=connected\n");
 }
 
-std::optional<std::string> OptionalType(const char* command, const std::vector<std::string>& args,
-                                        std::size_t maxArgs, bool& usage) {
-    usage = args.size() > maxArgs;
-    if (usage)
-        std::fprintf(stderr, "korvanelctl %s: too many arguments (see --help)\n", command);
-    if (args.empty())
-        return std::nullopt;
-    return args[0];
-}
-
-int RunRead(const std::vector<std::string>& args) {
-    bool usage = false;
-    auto typeArg = OptionalType("read", args, 1, usage);
-    if (usage)
+int RunRead(std::vector<std::string> args) {
+    std::optional<std::string> typeArg;
+    if (!ModelOptionOrArgument("read", args, typeArg))
         return kExitUsage;
     Environment env;
-    if (int rc = Prepare("read", typeArg, env); rc != kExitOk)
+    if (int rc = Prepare("read", typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
         return rc;
     Session s(env, true);
     const int rc = Discover("read", s, env);
@@ -289,7 +309,7 @@ int RunRead(const std::vector<std::string>& args) {
     PrintState(s);
     if (rc != kExitOk)
         return rc;
-    const int profile = s.Window().CurrentProfile();
+    const int profile = s.Connection().CurrentProfile();
     for (const auto& row : ConstantDefaultRows())
         std::printf("%s=%s\n", row.key, StoredValue(profile, row.key).c_str());
     if (s.Connection().UnansweredCount() != 0) {
@@ -309,7 +329,10 @@ bool KnownKey(const std::string& key) {
     return false;
 }
 
-int RunGet(const std::vector<std::string>& args) {
+int RunGet(std::vector<std::string> args) {
+    std::optional<std::string> typeArg;
+    if (!TakeModelOption("get", args, typeArg))
+        return kExitUsage;
     if (args.size() != 1) {
         std::fprintf(stderr, "korvanelctl get: takes one argument, the configuration key\n");
         return kExitUsage;
@@ -319,10 +342,10 @@ int RunGet(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     Environment env;
-    if (int rc = Prepare("get", std::nullopt, env); rc != kExitOk)
+    if (int rc = Prepare("get", typeArg, env, Fallback::FirstModel); rc != kExitOk)
         return rc;
     CommandLineWindow window(env.catalogue, "", env.type);
-    if (!window.OpenModel(env.type)) {
+    if (!window.OpenModel(env.type, true)) {
         std::fprintf(stderr, "korvanelctl get: cannot open the database %s\n",
                      DeviceDatabase::Instance().Path().c_str());
         return kExitFailed;
@@ -338,99 +361,10 @@ int RunGet(const std::vector<std::string>& args) {
 
 // ---- set
 
-struct SetRule {
-    std::string key;
-    int task;
-};
-
-bool OneOf(int v, std::initializer_list<int> allowed) {
-    for (int a : allowed) {
-        if (a == v)
-            return true;
-    }
-    return false;
-}
-
-// The task that carries a key, and whether the value is one its page could
-// store; nullopt for a key no page sets.
-std::optional<int> TaskOfKey(const std::string& key, int v, std::string& problem) {
-    auto stage = [&](const char* suffix) {
-        for (int n = 0; n < 6; ++n) {
-            if (key == "dpi_group" + std::to_string(n) + suffix)
-                return true;
-        }
-        return false;
-    };
-    if (key == "report_rate") {
-        if (!OneOf(v, {8, 4, 2, 1, 16, 32, 64}))
-            problem = "a rate code: 8, 4, 2, 1, 16, 32 or 64";
-        return kTaskSetReportRate;
-    }
-    if (key == "dpi_count") {
-        if (v < 1 || v > 6)
-            problem = "1 to 6";
-        return kTaskSetDpiStages;
-    }
-    if (key == "dpi_index") {
-        if (v < 0 || v > 5)
-            problem = "0 to 5";
-        return kTaskSetDpiStages;
-    }
-    if (stage("_value"))
-        return kTaskSetDpiStages;
-    if (stage("_rgb")) {
-        if (v < 0 || v > 0xFFFFFF)
-            problem = "0 to 16777215";
-        return kTaskSetDpiColours;
-    }
-    if (key == "liftoff_height" || key == "sensor_flag") {
-        if (key == "sensor_flag" && (v < 0 || (v & ~(4 | 8 | 16)) != 0))
-            problem = "a sum of 4, 8 and 16";
-        return kTaskSetAdvancedSensor;
-    }
-    if (key == "sleep_light") {
-        if (!OneOf(v, {6, 12, 30, 36, 60, 90, 120, 180}))
-            problem = "6, 12, 30, 36, 60, 90, 120 or 180";
-        return kTaskSetSleepOptions;
-    }
-    if (key == "move_wakeup" || key == "move_closelight") {
-        if (v != 0 && v != 1)
-            problem = "0 or 1";
-        return kTaskSetSleepOptions;
-    }
-    if (key == "button_respondtime")
-        return kTaskSetSleepOptions;
-    return std::nullopt;
-}
-
-void Store(int profile, const std::string& key, int value) {
-    DeviceDatabase::Instance().UpdateConfigValue(profile, key, std::to_string(value));
-}
-
-// Stores one value the way its page does.
-void StoreAsPage(int profile, int sensor, const std::string& key, int v) {
-    DeviceDatabase& db = DeviceDatabase::Instance();
-    if (key == "report_rate") {
-        Store(profile, "report_rate", v);
-        Store(profile, "report_rate_wireless", v);
-    } else if (key == "dpi_count") {
-        Store(profile, "dpi_count", v);
-        std::string index;
-        db.SelectConfigValue(profile, "dpi_index", index);
-        if (v - 1 < std::atoi(index.c_str()))
-            Store(profile, "dpi_index", v - 1);
-    } else if (key.rfind("dpi_group", 0) == 0 && key.find("_value") != std::string::npos) {
-        Store(profile, key, SnapDpi(sensor, v));
-    } else if (key == "liftoff_height") {
-        Store(profile, key, v == 2 ? 2 : 1);
-    } else if (key == "button_respondtime") {
-        Store(profile, key, std::clamp(v, 4, 20));
-    } else {
-        Store(profile, key, v);
-    }
-}
-
-int RunSet(const std::vector<std::string>& args) {
+int RunSet(std::vector<std::string> args) {
+    std::optional<std::string> typeArg;
+    if (!TakeModelOption("set", args, typeArg))
+        return kExitUsage;
     if (args.empty() || args.size() % 2 != 0) {
         std::fprintf(stderr, "korvanelctl set: takes KEY VALUE pairs\n");
         return kExitUsage;
@@ -444,22 +378,21 @@ int RunSet(const std::vector<std::string>& args) {
                          args[i].c_str());
             return kExitUsage;
         }
-        std::string problem;
-        const std::optional<int> task = TaskOfKey(args[i], *v, problem);
-        if (!task) {
+        const std::optional<SettingRule> rule = SettingRuleOf(args[i], *v);
+        if (!rule) {
             std::fprintf(stderr, "korvanelctl set: '%s' is not a key that can be set\n", args[i].c_str());
             return kExitUsage;
         }
-        if (!problem.empty()) {
-            std::fprintf(stderr, "korvanelctl set: %s takes %s\n", args[i].c_str(), problem.c_str());
+        if (!rule->accepted.empty()) {
+            std::fprintf(stderr, "korvanelctl set: %s takes %s\n", args[i].c_str(), rule->accepted.c_str());
             return kExitUsage;
         }
         values.emplace_back(args[i], *v);
-        if (std::find(tasks.begin(), tasks.end(), *task) == tasks.end())
-            tasks.push_back(*task);
+        if (std::find(tasks.begin(), tasks.end(), rule->task) == tasks.end())
+            tasks.push_back(rule->task);
     }
     Environment env;
-    if (int rc = Prepare("set", std::nullopt, env); rc != kExitOk)
+    if (int rc = Prepare("set", typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
         return rc;
     Session s(env, false);
     const int found = Discover("set", s, env);
@@ -467,10 +400,17 @@ int RunSet(const std::vector<std::string>& args) {
         return found;
     // Stored first, as the pages do; a mouse that does not answer keeps
     // what the user chose.
-    const int profile = s.Window().CurrentProfile();
+    const int profile = s.Connection().CurrentProfile();
     const int sensor = s.Connection().State().sensor;
-    for (const auto& [key, v] : values)
-        StoreAsPage(profile, sensor, key, v);
+    for (const auto& [key, v] : values) {
+        if (!StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v)) {
+            s.Stop();
+            std::fprintf(stderr,
+                         "korvanelctl set: %s could not be stored in %s; nothing was written to the mouse\n",
+                         key.c_str(), DeviceDatabase::Instance().Path().c_str());
+            return kExitFailed;
+        }
+    }
     const int before = s.Connection().UnansweredCount();
     for (int task : tasks)
         s.Run({task});
@@ -484,9 +424,9 @@ int RunSet(const std::vector<std::string>& args) {
     return found;
 }
 
-int RunTask(const char* command, int task) {
+int RunTask(const char* command, const std::optional<std::string>& typeArg, int task) {
     Environment env;
-    if (int rc = Prepare(command, std::nullopt, env); rc != kExitOk)
+    if (int rc = Prepare(command, typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
         return rc;
     Session s(env, false);
     const int found = Discover(command, s, env);
@@ -504,21 +444,27 @@ int RunTask(const char* command, int task) {
     return found;
 }
 
-int RunApply(const std::vector<std::string>& args) {
+int RunApply(std::vector<std::string> args) {
+    std::optional<std::string> typeArg;
+    if (!TakeModelOption("apply", args, typeArg))
+        return kExitUsage;
     if (!args.empty()) {
-        std::fprintf(stderr, "korvanelctl apply: takes no arguments\n");
+        std::fprintf(stderr, "korvanelctl apply: takes no arguments but --model TYPE\n");
         return kExitUsage;
     }
-    return RunTask("apply", kTaskApplyProfile);
+    return RunTask("apply", typeArg, kTaskApplyProfile);
 }
 
-int RunReset(const std::vector<std::string>& args) {
+int RunReset(std::vector<std::string> args) {
+    std::optional<std::string> typeArg;
+    if (!TakeModelOption("reset", args, typeArg))
+        return kExitUsage;
     if (args.size() != 1 || args[0] != "--yes") {
         std::fprintf(stderr,
                      "korvanelctl reset: resets the mouse and all four profiles; confirm with --yes\n");
         return kExitUsage;
     }
-    return RunTask("reset", kTaskFactoryReset);
+    return RunTask("reset", typeArg, kTaskFactoryReset);
 }
 
 // ---- watch
@@ -529,14 +475,17 @@ extern "C" void OnInterrupt(int) {
     gInterrupted.store(true);
 }
 
-int RunWatch(const std::vector<std::string>& args) {
+int RunWatch(std::vector<std::string> args) {
+    std::optional<std::string> typeArg;
+    if (!TakeModelOption("watch", args, typeArg))
+        return kExitUsage;
     std::optional<int> seconds;
     if (args.size() > 1 || (args.size() == 1 && !(seconds = ParseInt(args[0])))) {
         std::fprintf(stderr, "korvanelctl watch: takes at most one argument, a number of seconds\n");
         return kExitUsage;
     }
     Environment env;
-    if (int rc = Prepare("watch", std::nullopt, env); rc != kExitOk)
+    if (int rc = Prepare("watch", typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
         return rc;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -547,7 +496,7 @@ int RunWatch(const std::vector<std::string>& args) {
     // Set before the worker starts: it calls the observer from its thread.
     MouseConnection& c = s.Connection();
     c.SetReportObserver([&c, &s](std::span<const uint8_t> r, int type) {
-        const int profile = s.Window().CurrentProfile();
+        const int profile = s.Connection().CurrentProfile();
         if (r[0] == 0xC2) {
             const MouseState m = c.State();
             std::printf("dpi type=%d count=%d index=%d dpi=%s\n", type, m.dpiCount, m.dpiIndex,
@@ -575,36 +524,34 @@ int RunWatch(const std::vector<std::string>& args) {
 
 const CommandRegistrar kRead{Command{
     "read",
-    "read [TYPE]",
-    "Discover the mice, read the current (or given) model's configuration into its current\n"
-    "profile, and print the device state as '# key=value' lines and the profile as\n"
-    "key=value lines.",
+    "read [--model TYPE | TYPE]",
+    "Discover the mice, read the model's configuration into its current profile, and print\n"
+    "the device state as '# key=value' lines and the profile as key=value lines.",
     RunRead,
     50,
 }};
 
 const CommandRegistrar kGet{Command{
     "get",
-    "get KEY",
-    "Print a stored configuration value of the current model's current profile.",
+    "get [--model TYPE] KEY",
+    "Print a stored configuration value of the model's current profile.",
     RunGet,
     51,
 }};
 
 const CommandRegistrar kSet{Command{
     "set",
-    "set KEY VALUE [KEY VALUE...]",
+    "set [--model TYPE] KEY VALUE [KEY VALUE...]",
     "Store values in the current profile as the settings pages do, then write them to the\n"
-    "mouse (report_rate, dpi_count, dpi_index, dpi_groupN_value, dpi_groupN_rgb,\n"
-    "liftoff_height, sensor_flag, sleep_light, move_wakeup, move_closelight,\n"
-    "button_respondtime).",
+    "mouse. Keys: " +
+        std::string(SettableKeysText()) + ".",
     RunSet,
     52,
 }};
 
 const CommandRegistrar kApply{Command{
     "apply",
-    "apply",
+    "apply [--model TYPE]",
     "Write the whole current profile to the mouse: keys, lighting, DPI, report rate,\n"
     "sensor and sleep options.",
     RunApply,
@@ -613,7 +560,7 @@ const CommandRegistrar kApply{Command{
 
 const CommandRegistrar kReset{Command{
     "reset",
-    "reset --yes",
+    "reset [--model TYPE] --yes",
     "Factory reset of the mouse and of the model's four stored profiles.",
     RunReset,
     54,
@@ -621,7 +568,7 @@ const CommandRegistrar kReset{Command{
 
 const CommandRegistrar kWatch{Command{
     "watch",
-    "watch [SECONDS]",
+    "watch [--model TYPE] [SECONDS]",
     "Print the DPI and connection reports of the mouse as they are handled, until\n"
     "interrupted (or for SECONDS).",
     RunWatch,

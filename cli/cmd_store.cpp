@@ -1,6 +1,7 @@
 // korvanelctl db-path / profiles: the configuration store of a model.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,10 @@ struct SelectedModel {
 // The model named by TYPE, else the stored current model, else the first
 // model of the catalogue. Prints the reason and returns an exit code on
 // failure.
-int SelectModel(const char* command, const std::vector<std::string>& args, SelectedModel& out) {
-    if (args.size() > 1) {
-        std::fprintf(stderr, "korvanelctl %s: takes at most one argument, the model type\n", command);
+int SelectModel(const char* command, std::vector<std::string> args, SelectedModel& out) {
+    std::optional<std::string> typeArg;
+    if (!ModelOptionOrArgument(command, args, typeArg))
         return kExitUsage;
-    }
     const std::string config = ProgramFolder() + "config.xml";
     ApplyProductCaption(config);
     DeviceCatalogue catalogue;
@@ -39,8 +39,8 @@ int SelectModel(const char* command, const std::vector<std::string>& args, Selec
         return kExitFailed;
     }
     const SupportedDeviceEntry* model = nullptr;
-    if (!args.empty()) {
-        if (!(model = ModelArgument(command, args[0], catalogue)))
+    if (typeArg) {
+        if (!(model = ModelArgument(command, *typeArg, catalogue)))
             return kExitUsage;
     } else {
         model = catalogue.FindModel(AppSettings().ReadDeviceType());
@@ -92,7 +92,7 @@ int RunProfiles(const std::vector<std::string>& args) {
 
 const CommandRegistrar kDbPath{Command{
     "db-path",
-    "db-path [TYPE]",
+    "db-path [--model TYPE | TYPE]",
     "Print the database file of a model (TYPE as listed by models; default: the current\n"
     "model of the settings, else the first model).",
     RunDbPath,
@@ -101,7 +101,7 @@ const CommandRegistrar kDbPath{Command{
 
 const CommandRegistrar kProfiles{Command{
     "profiles",
-    "profiles [TYPE]",
+    "profiles [--model TYPE | TYPE]",
     "Create the model's four profiles when it has none, then list them: id, status\n"
     "(1 = active) and display name.",
     RunProfiles,

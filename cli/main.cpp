@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,36 @@ const SupportedDeviceEntry* ModelArgument(const char* command, const std::string
     return model;
 }
 
+bool TakeModelOption(const char* command, std::vector<std::string>& args, std::optional<std::string>& type) {
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it != "--model") {
+            ++it;
+            continue;
+        }
+        if (std::next(it) == args.end() || type) {
+            std::fprintf(stderr, "korvanelctl %s: --model takes one model type, once\n", command);
+            return false;
+        }
+        type = *std::next(it);
+        it = args.erase(it, std::next(it, 2));
+    }
+    return true;
+}
+
+bool ModelOptionOrArgument(const char* command, std::vector<std::string>& args,
+                           std::optional<std::string>& type) {
+    if (!TakeModelOption(command, args, type))
+        return false;
+    if (args.size() > (type ? 0u : 1u)) {
+        std::fprintf(stderr, "korvanelctl %s: takes one model type at most, as --model TYPE or TYPE\n",
+                     command);
+        return false;
+    }
+    if (!args.empty())
+        type = args.front();
+    return true;
+}
+
 } // namespace korvanel::cli
 
 namespace {
@@ -80,7 +111,9 @@ void PrintHelp(FILE* out) {
         }
     }
     std::fprintf(out, "\nExit status: 0 success, 1 the command failed or the mouse did not answer,\n"
-                      "2 usage error, 3 no supported device present.\n"
+                      "2 usage error, 3 no supported device present or the command's model not connected.\n"
+                      "A command works on one model: --model TYPE, else the stored current model, else\n"
+                      "the only model connected (get, profiles and db-path: else the first model).\n"
                       "Environment: KORVANEL_HID=virtual:SOCKET talks to korvanel-virtual instead of\n"
                       "real mice; KORVANEL_TRACE=FILE appends the device link's trace to FILE.\n");
 }

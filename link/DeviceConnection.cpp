@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <set>
 
 #include "link/Trace.h"
 #include "platform/TextCodec.h"
@@ -52,7 +53,37 @@ void DeviceConnection::InitialDiscovery() {
     devices_.CloseAll();
     devices_.EnumerateDevices();
     devices_.SetOpen(true);
-    window_.LoadDeviceDescription(windowType_.load());
+    LoadModel(windowType_.load());
+}
+
+void DeviceConnection::LoadModel(int deviceType) {
+    window_.LoadDeviceDescription(deviceType);
+    ModelLoaded();
+}
+
+void DeviceConnection::ChooseModel(int deviceType) {
+    chosenType_.store(deviceType);
+    queue_.Push(kTaskChooseModel);
+}
+
+void DeviceConnection::ApplyModelChoice() {
+    const int type = chosenType_.load();
+    if (type <= 0)
+        return;
+    devices_.SetCurrentDeviceType(type);
+    devices_.ClearActive();
+    windowType_.store(type);
+    window_.SaveDeviceType(type);
+    LoadModel(type);
+}
+
+int DeviceConnection::OnlineModelCount() const {
+    std::set<int> online;
+    for (const auto& r : devices_.Records()) {
+        if (r.deviceType > 0 && r.state == kStateConnected)
+            online.insert(r.deviceType);
+    }
+    return static_cast<int>(online.size());
 }
 
 void DeviceConnection::RefreshDeviceList() {
@@ -80,7 +111,7 @@ void DeviceConnection::RefreshDeviceList() {
         windowType_.store(chosen);
         devices_.SetCurrentDeviceType(chosen);
         window_.SaveDeviceType(chosen);
-        window_.LoadDeviceDescription(chosen);
+        LoadModel(chosen);
     }
 
     if (!records.empty()) {

@@ -41,17 +41,34 @@ public:
 
     void ClosePopups();
 
+    // The user picked a model in the device list (any thread): the worker
+    // makes it the current model, with its description, database and
+    // profiles, in the order of the queue (code 40).
+    void ChooseModel(int deviceType);
+    void ApplyModelChoice() override;
+
     bool DevicePresent() const { return devicePresent_.load(); }
     void SetDevicePresent(bool present) { devicePresent_.store(present); }
     bool ModelPresent() const { return modelPresent_.load(); }
     void SetModelPresent(bool present) { modelPresent_.store(present); }
     // The model the window works on.
     int WindowDeviceType() const { return windowType_.load(); }
+    // The models with an interface marked connected in the last discovery
+    // pass and the reports since; what the home page's device list shows.
+    int OnlineModelCount() const;
     void SetWindowDeviceType(int deviceType) { windowType_.store(deviceType); }
 
     DeviceManager& Devices() { return devices_; }
 
+protected:
+    TaskQueue& Queue() { return queue_; }
+    // After the window has loaded the description of the current model (its
+    // database is open then): the layer that keeps the model's profiles
+    // opens them here. Worker.
+    virtual void ModelLoaded() {}
+
 private:
+    void LoadModel(int deviceType);
     DeviceManager& devices_;
     DeviceWindowPort& window_;
     TaskQueue& queue_;
@@ -59,6 +76,7 @@ private:
     std::atomic<bool> devicePresent_{false};
     std::atomic<bool> modelPresent_{false};
     std::atomic<int> windowType_{0};
+    std::atomic<int> chosenType_{0};
 };
 
 // How ClosePopups treats each transient window.

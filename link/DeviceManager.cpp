@@ -242,9 +242,18 @@ std::vector<DeviceRecordInfo> DeviceManager::OnlineRecordsOfCurrentType() const 
 
 int DeviceManager::CurrentConnectionKind() const {
     std::lock_guard lock(mutex_);
+    return ConnectionKindOfTypeLocked(currentType_);
+}
+
+int DeviceManager::ConnectionKindOfType(int deviceType) const {
+    std::lock_guard lock(mutex_);
+    return ConnectionKindOfTypeLocked(deviceType);
+}
+
+int DeviceManager::ConnectionKindOfTypeLocked(int deviceType) const {
     bool wireless = false;
     for (const auto& r : records_) {
-        if (r->deviceType != currentType_)
+        if (r->deviceType != deviceType)
             continue;
         if (r->connectionKind == kConnectionWired)
             return kConnectionWired;

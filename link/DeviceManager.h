@@ -139,6 +139,9 @@ public:
     std::vector<DeviceRecordInfo> RecordsOfCurrentType() const;
     std::vector<DeviceRecordInfo> OnlineRecordsOfCurrentType() const;
     int CurrentConnectionKind() const;
+    // The connection of a model's interfaces: wired when it has a cable
+    // interface, else wireless with a receiver one, else kNoConnection.
+    int ConnectionKindOfType(int deviceType) const;
     std::optional<int> ReleaseNumberOf(int kind) const;
     bool IsPresent(int deviceType) const;
     void SetState(int deviceType, int kind, int state);
@@ -199,6 +202,7 @@ private:
     bool QueryWithRetry(DeviceRecord& record);
     HidHandle* ActiveDeviceLocked();
     void ClearActiveLocked();
+    int ConnectionKindOfTypeLocked(int deviceType) const;
     std::vector<HidDeviceInfo> EnumerateBackend(uint16_t vid, uint16_t pid);
 
     HidBackend& backend_;

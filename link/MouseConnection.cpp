@@ -7,8 +7,10 @@
 #include "link/DpiCodec.h"
 #include "link/KeyDownload.h"
 #include "link/LightingRows.h"
+#include "link/ProfileSnapshot.h"
 #include "link/Trace.h"
 #include "platform/NumberText.h"
+#include "shell/Language.h"
 #include "store/DeviceDatabase.h"
 #include "store/ProfileDefaults.h"
 
@@ -46,7 +48,33 @@ MouseConnection::MouseConnection(DeviceManager& devices, MouseWindowPort& window
 // ------------------------------------------------------------------ helpers
 
 int MouseConnection::Profile() {
-    return port_.CurrentProfile();
+    return profile_.load();
+}
+
+void MouseConnection::ModelLoaded() {
+    const MouseModelFacts model = port_.ModelFacts();
+    std::lock_guard lock(profilesMutex_);
+    // The model's four profiles exist from its first selection on; the
+    // button shows the active one.
+    if (model.deviceAttr == profilesAttr_ && profiles_)
+        return;
+    profilesAttr_ = model.deviceAttr;
+    profiles_.reset();
+    profile_.store(0);
+    if (model.deviceAttr.empty() || !db_.IsOpen())
+        return;
+    ProfileModel::Dependencies deps;
+    deps.db = &db_;
+    if (profileText_)
+        deps.text = profileText_;
+    else
+        deps.text = [](int id) { return GetText(id); };
+    deps.applyModelDefaults = [this, program = model.programFolder, attr = model.deviceAttr](int profile) {
+        ApplyModelDefaults(db_, profile, program, attr, false);
+    };
+    deps.button = &profileButton_;
+    profiles_ = std::make_unique<ProfileModel>(std::move(deps));
+    profile_.store(profiles_->LoadProfiles());
 }
 
 int MouseConnection::ConfigInt(int profile, const std::string& key, int fallback) {
@@ -97,35 +125,52 @@ void MouseConnection::SetPendingMacro(int slot) {
     macroPending_.store(true);
 }
 
-// The one place every flow refreshes the window's pages from.
+// The one place every flow refreshes the window's pages from. The pages get
+// one snapshot of the profile, read after the lighting defaults exist.
 void MouseConnection::RefreshPages(unsigned pages) {
-    if (pages & kRefreshProfiles)
-        port_.RefreshProfileList();
-    if (pages & kRefreshKeys)
-        port_.RefreshKeyList();
-    if (pages & kRefreshMacros)
-        port_.RefreshMacroPage();
-    if (pages & kRefreshPerformance)
-        port_.RefreshPerformancePage();
-    if (pages & kRefreshDpiValues)
-        port_.RefreshDpiValues();
-    if (pages & kRefreshReportRate)
-        port_.RefreshReportRatePage();
+    const int profile = Profile();
+    bool lighting = false;
     if (pages & kRefreshLighting) {
         const MouseModelFacts model = port_.ModelFacts();
-        if (model.lighting) {
+        lighting = model.lighting;
+        if (lighting) {
             // The page shows rows, so the profile gets its defaults first;
             // the effect shown becomes the one the light command sends.
-            const int profile = Profile();
             EnsureDefaultLighting(db_, profile, model.lightEnable, model.defaultLight);
             if (db_.CountLightRows(profile) > 0) {
                 const int mode = db_.SelectActiveLightMode(profile);
                 std::lock_guard lock(stateMutex_);
                 state_.lightMode = mode;
             }
-            port_.RefreshLightingPage();
         }
     }
+    ProfileSettings settings;
+    if (pages & (kRefreshPerformance | kRefreshDpiValues | kRefreshReportRate | kRefreshLighting)) {
+        settings = ReadProfileSettings(db_, profile, lighting);
+        const MouseState mouse = State();
+        settings.sensor = mouse.sensor;
+        settings.rateOptions = mouse.rateOptions;
+    }
+    if (pages & kRefreshProfiles) {
+        {
+            std::lock_guard lock(profilesMutex_);
+            if (profiles_)
+                profiles_->ShowProfileName();
+        }
+        port_.RefreshProfileList();
+    }
+    if (pages & kRefreshKeys)
+        port_.RefreshKeyList();
+    if (pages & kRefreshMacros)
+        port_.RefreshMacroPage();
+    if (pages & kRefreshPerformance)
+        port_.RefreshPerformancePage(settings);
+    if (pages & kRefreshDpiValues)
+        port_.RefreshDpiValues(settings);
+    if (pages & kRefreshReportRate)
+        port_.RefreshReportRatePage(settings);
+    if (lighting)
+        port_.RefreshLightingPage(settings);
     if (pages & kRefreshVersions)
         port_.RefreshVersionLabels();
 }
@@ -361,7 +406,20 @@ bool MouseConnection::SendSleepOptions() {
     return SendSetting(SleepFrame(s), Command::SetSleepOptions, "0x07: 设置睡眠时间、移动关闭灯效使能");
 }
 
+void MouseConnection::SwitchProfile(int profile) {
+    pendingProfile_.store(profile);
+    Queue().Push(kTaskApplyProfile);
+}
+
 void MouseConnection::ApplyProfile() {
+    if (const int pending = pendingProfile_.exchange(0); pending > 0) {
+        std::lock_guard lock(profilesMutex_);
+        if (profiles_ && db_.ActivateProfile(pending)) {
+            profiles_->SetCurrentProfile(pending);
+            profile_.store(pending);
+            profiles_->ShowProfileName();
+        }
+    }
     const bool lighting = port_.ModelFacts().lighting;
     RefreshPages(kRefreshKeys | kRefreshReportRate | kRefreshLighting);
     SendKeyTable();
@@ -388,12 +446,11 @@ void MouseConnection::FactoryReset() {
     Exchange(reset, WrittenLength(Command::FactoryReset)); // the local reset follows whatever it answers
 
     RefreshPages(kRefreshProfiles);
+    // The profiles are written by their ids: the current profile stays what
+    // it is, so an edit the user makes meanwhile lands where it was made.
     const MouseModelFacts model = port_.ModelFacts();
-    for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p) {
-        port_.SetCurrentProfile(p);
+    for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p)
         ApplyModelDefaults(db_, p, model.programFolder, model.deviceAttr, false);
-    }
-    port_.SetCurrentProfile(kFirstProfile);
     for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
         db_.DeleteKeyMacroRecords(p);
     if (model.lighting) {
@@ -600,6 +657,7 @@ void MouseConnection::HandleDpiReport(uint8_t stages) {
     if (countChanged) {
         StoreConfig(profile, "dpi_count", count);
         port_.ShowDpiCount(count);
+        RefreshPages(kRefreshDpiValues);
     }
     if (indexChanged) {
         StoreConfig(profile, "dpi_index", index);
@@ -633,7 +691,7 @@ void MouseConnection::HandleConnectionReport(const ReportBuffer& b, int type) {
         Devices().SetState(type, kConnectionWireless, kStateDisconnected);
         PollReceivers();
         port_.StopMacroRecording();
-        port_.ShowDeviceList(port_.OnlineDeviceCount() > 0);
+        port_.ShowDeviceList(OnlineModelCount() > 0);
     }
     if (b[2] != 0) {
         {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -22,6 +23,7 @@
 #include "link/DeviceConnection.h"
 #include "link/MouseWindowPort.h"
 #include "link/SettingsFrames.h"
+#include "profiles/Profiles.h"
 
 namespace korvanel {
 
@@ -90,6 +92,17 @@ public:
     void PollReceivers();
     void NoResponse();
 
+    // ---- the current profile, owned here: opened with the model's database
+    // on the worker, read by the flows and by the window's edits (any thread).
+    // The factory reset writes the four profiles by their ids and leaves it.
+    int CurrentProfile() const { return profile_.load(); }
+    // The profile switch (any thread): queues code 5, whose turn makes
+    // `profile` the active and current one before it writes it to the mouse.
+    // Edits made before that turn still go to the profile they were made in.
+    void SwitchProfile(int profile);
+    // The language text lookup of the profile names (text 61 is the word).
+    void SetProfileText(std::function<std::string(int)> text) { profileText_ = std::move(text); }
+
     // ---- state
     MouseState State() const;
     // Empties the read-once set: the next read fetches the settings again.
@@ -108,7 +121,20 @@ public:
     // Outcome of the last configuration read: -1 none yet, 0 failed, 1 read.
     int LastReadResult() const { return lastRead_.load(); }
 
+protected:
+    void ModelLoaded() override;
+
 private:
+    // Shows the profile names on the window's profile button.
+    class ProfileButton final : public ProfileButtonView {
+    public:
+        explicit ProfileButton(MouseWindowPort& port) : port_(port) {}
+        void SetProfileButtonText(const std::string& text) override { port_.ShowProfileName(text); }
+
+    private:
+        MouseWindowPort& port_;
+    };
+
     bool Exchange(ReportBuffer& buffer, std::size_t length);
     bool SendSetting(ReportBuffer frame, Command command, const char* failureTrace);
     bool QueryInformation(bool first);
@@ -137,6 +163,13 @@ private:
     std::atomic<int> pendingSlot_{-1};
     std::atomic<int> unanswered_{0};
     std::atomic<int> lastRead_{-1};
+    ProfileButton profileButton_{port_};
+    std::function<std::string(int)> profileText_;
+    std::mutex profilesMutex_;
+    std::unique_ptr<ProfileModel> profiles_; // of the model whose database is open
+    std::string profilesAttr_;
+    std::atomic<int> profile_{0};
+    std::atomic<int> pendingProfile_{0};
     std::function<bool()> idleYield_;
     std::function<void(std::span<const uint8_t>, int)> reportObserver_;
 };

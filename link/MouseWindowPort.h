@@ -10,6 +10,7 @@
 
 #include "link/DeviceWindowPort.h"
 #include "link/DpiCodec.h"
+#include "link/ProfileSnapshot.h"
 
 namespace korvanel {
 
@@ -36,21 +37,21 @@ enum PageRefresh : unsigned {
 
 class MouseWindowPort : public DeviceWindowPort {
 public:
-    // The profile the window works on; the factory reset walks the four.
-    virtual int CurrentProfile() = 0;
-    virtual void SetCurrentProfile(int /*profile*/) {}
     virtual MouseModelFacts ModelFacts() = 0;
 
-    // Page refreshes (see PageRefresh). The lighting page's rows exist
-    // already when RefreshLightingPage is called.
+    // Page refreshes (see PageRefresh). The pages that show settings get
+    // them read once per refresh, lighting rows included for the lighting
+    // page (called only for models with lighting).
     virtual void RefreshProfileList() {}
+    // The current profile's display name, for the profile button.
+    virtual void ShowProfileName(const std::string& /*name*/) {}
     virtual void RefreshKeyList() {}
     virtual void RefreshMacroPage() {}
-    virtual void RefreshPerformancePage() {}
-    virtual void RefreshLightingPage() {}
+    virtual void RefreshPerformancePage(const ProfileSettings& /*settings*/) {}
+    virtual void RefreshLightingPage(const ProfileSettings& /*settings*/) {}
     virtual void RefreshVersionLabels() {}
-    virtual void RefreshDpiValues() {}
-    virtual void RefreshReportRatePage() {}
+    virtual void RefreshDpiValues(const ProfileSettings& /*settings*/) {}
+    virtual void RefreshReportRatePage(const ProfileSettings& /*settings*/) {}
 
     // The battery indicator and the device-list entry of a model.
     virtual void SetBatteryInfo(int /*level*/, int /*charging*/) {}
@@ -61,8 +62,9 @@ public:
     // beside it goes back to its neutral text.
     virtual void ShowReceiverVersion(const std::string& /*shortVersion*/) {}
 
-    // A DPI change made on the mouse: the stage-count choice (and the DPI
-    // page), or the selected stage with its DPI and slider position.
+    // A DPI change made on the mouse: the stage-count choice (the DPI values
+    // follow as a refresh), or the selected stage with its DPI and slider
+    // position.
     virtual void ShowDpiCount(int /*count*/) {}
     virtual void ShowDpiStage(int /*index*/, int /*dpi*/, int /*sliderPosition*/) {}
     // The on-screen DPI indicator, when it exists and the model enables it.
@@ -74,7 +76,6 @@ public:
     virtual void ShowDevicePages(bool /*shown*/) {}
     // true: the device list; false: the no-device panel.
     virtual void ShowDeviceList(bool /*deviceList*/) {}
-    virtual int OnlineDeviceCount() { return 0; }
 };
 
 } // namespace korvanel

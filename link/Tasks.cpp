@@ -32,6 +32,9 @@ bool PerformTask(int code, TaskHandlers& h) {
     case kTaskReadDevice:
         h.ReadCurrentDevice();
         return true;
+    case kTaskChooseModel:
+        h.ApplyModelChoice();
+        return true;
     case kTaskApplyProfile:
         h.ApplyProfile();
         return true;

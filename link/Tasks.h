@@ -33,6 +33,7 @@ enum TaskCode : int {
     kTaskCheckFirmwareUpdate = 24,
     kTaskDownloadAppSetup = 26,
     kTaskFlashFirmware = 27,
+    kTaskChooseModel = 40, // the user picked another model in the device list
 };
 
 class TaskHandlers {
@@ -49,6 +50,9 @@ public:
     virtual void RefreshAndReadConfiguration(bool /*firmwareCheck*/) {}
     // Code 4: read the current device's configuration without re-enumerating.
     virtual void ReadCurrentDevice() {}
+    // Code 40: make the model last chosen in the device list the current one
+    // (its description, database and profiles).
+    virtual void ApplyModelChoice() {}
     // Code 5: refresh the key, report-rate and lighting pages, then write the
     // whole profile (keys, light mode, DPI stages and colours, report rate,
     // sensor and sleep options).

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "../link/VirtualServerProcess.h"
+#include "link/DeviceManager.h"
 #include "platform/Paths.h"
+#include "shell/Settings.h"
 #include "store/DeviceDatabase.h"
 #include "tests/platform/RunCommand.h"
 
@@ -265,6 +267,67 @@ TEST_F(DeviceCommands, SilentMouseBehindItsReceiver) {
     EXPECT_EQ(set.status, 1);
     EXPECT_EQ(std::count(set.err.begin(), set.err.end(), '\n'), 1) << set.err;
     EXPECT_EQ(Ctl("get report_rate").out, "2\n"); // stored all the same
+}
+
+// The receiver of model 1 and the cable of model 3 plugged at once (the
+// cable's presence leaves the receiver unasked): every command works on one
+// model, the one named, else the stored one, else the only one connected; it
+// never writes one model's profile to another.
+TEST_F(DeviceCommands, EveryCommandWorksOnOneModel) {
+    Start("receiver:1,wired:3");
+    const std::string rate1 = State("1").at("report_rate");
+
+    // Nothing stored: the one model connected.
+    const Result set = Ctl("set report_rate 64");
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(State("3").at("report_rate"), "64");
+    EXPECT_EQ(State("1").at("report_rate"), rate1);
+    EXPECT_EQ(Ctl("get --model 3 report_rate").out, "64\n");
+    EXPECT_EQ(Ctl("get report_rate --model 3").out, "64\n");
+    EXPECT_EQ(Ctl("db-path --model 3").out, Ctl("db-path 3").out);
+    EXPECT_NE(Ctl("db-path --model 3").out.find("k3_data1.db"), std::string::npos);
+    EXPECT_EQ(Ctl("profiles --model 3").status, 0);
+
+    // The stored current model is the default, and it is not swapped for the
+    // cable of another model: model 1's profile never reaches model 3.
+    SettingsStore settings;
+    settings.ReadInt("exit_mode"); // creates the key the writers need
+    ASSERT_TRUE(settings.WriteDeviceType(1));
+    ASSERT_EQ(Ctl("set --model 3 report_rate 32").status, 0);
+    for (const char* command : {"read", "apply", "set report_rate 2", "reset --yes", "watch 1"}) {
+        const Result r = Ctl(command);
+        EXPECT_EQ(r.status, 3) << command;
+        EXPECT_NE(r.err.find("model 1 is not connected"), std::string::npos) << command << ": " << r.err;
+    }
+    EXPECT_EQ(State("3").at("report_rate"), "32");
+    const Result read3 = Ctl("read --model 3");
+    ASSERT_EQ(read3.status, 0) << read3.err;
+    EXPECT_EQ(KeyValues(read3.out).at("report_rate"), "32");
+
+    // Two models identified and none stored: the user has to choose.
+    ASSERT_TRUE(settings.WriteDeviceType(kReceiverDeviceType));
+    ASSERT_TRUE(Server({"plug", "wired", "1"}));
+    for (const char* command : {"read", "apply"}) {
+        const Result r = Ctl(command);
+        EXPECT_EQ(r.status, 3) << command;
+        EXPECT_NE(r.err.find("several models are connected (1, 3); choose one with --model"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(Ctl("apply --model 1").status, 0);
+    EXPECT_EQ(State("3").at("report_rate"), "32");
+
+    for (const char* command : {"read --model 2", "apply --model 2", "set --model 2 report_rate 2"}) {
+        const Result r = Ctl(command);
+        EXPECT_EQ(r.status, 3) << command;
+        EXPECT_NE(r.err.find("model 2 is not connected"), std::string::npos) << command << ": " << r.err;
+    }
+    for (const char* bad : {"read --model", "read --model 1 3", "read --model 9", "apply --model 1 --model 3",
+                            "get --model x report_rate", "db-path --model 1 1"}) {
+        const Result r = Ctl(bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad << ": " << r.err;
+    }
 }
 
 TEST_F(DeviceCommands, NoDevice) {

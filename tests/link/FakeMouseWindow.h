@@ -11,23 +11,26 @@ namespace korvanel::test {
 
 class FakeMouseWindow final : public FakeWindowT<MouseWindowPort> {
 public:
-    int profile = 1;
     MouseModelFacts facts;
 
-    int CurrentProfile() override { return profile; }
-    void SetCurrentProfile(int p) override {
-        profile = p;
-        Log("profile " + std::to_string(p));
-    }
     MouseModelFacts ModelFacts() override { return facts; }
     void RefreshProfileList() override { Log("refresh profiles"); }
+    void ShowProfileName(const std::string& name) override { Log("profile name " + name); }
     void RefreshKeyList() override { Log("refresh keys"); }
     void RefreshMacroPage() override { Log("refresh macros"); }
-    void RefreshPerformancePage() override { Log("refresh performance"); }
-    void RefreshLightingPage() override { Log("refresh lighting"); }
+    void RefreshPerformancePage(const ProfileSettings& s) override {
+        Log("refresh performance " + std::to_string(s.profile));
+    }
+    void RefreshLightingPage(const ProfileSettings& s) override {
+        Log("refresh lighting " + std::to_string(s.lightRows.size()));
+    }
     void RefreshVersionLabels() override { Log("refresh versions"); }
-    void RefreshDpiValues() override { Log("refresh dpi"); }
-    void RefreshReportRatePage() override { Log("refresh rate"); }
+    void RefreshDpiValues(const ProfileSettings& s) override {
+        Log("refresh dpi " + std::to_string(s.dpiCount) + " " + std::to_string(s.dpiIndex));
+    }
+    void RefreshReportRatePage(const ProfileSettings& s) override {
+        Log("refresh rate " + std::to_string(s.reportRate));
+    }
     void SetBatteryInfo(int level, int charging) override {
         Log("battery " + std::to_string(level) + " " + std::to_string(charging));
     }

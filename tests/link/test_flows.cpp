@@ -2,8 +2,11 @@
 // in-process virtual mouse, in virtual time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <thread>
 
 #include "FlowFixture.h"
 #include "WaitUntil.h"
@@ -73,10 +76,11 @@ TEST_F(FlowTest, ReadStoresWhatTheMouseHoldsOnceAndKeepsTheRestToInformation) {
     for (const auto& l : window.log)
         if (l.rfind("refresh", 0) == 0)
             refreshes.push_back(l);
+    // Each settings page is handed profile 1 with its six default light rows.
     EXPECT_EQ(refreshes, (std::vector<std::string>{"refresh profiles", "refresh keys", "refresh macros",
-                                                   "refresh performance", "refresh lighting", "refresh keys",
-                                                   "refresh macros", "refresh performance",
-                                                   "refresh lighting", "refresh versions"}));
+                                                   "refresh performance 1", "refresh lighting 6",
+                                                   "refresh keys", "refresh macros", "refresh performance 1",
+                                                   "refresh lighting 6", "refresh versions"}));
 
     // A second read of the same model asks only for the information.
     Set("report_rate", 2);
@@ -280,7 +284,8 @@ TEST_F(FlowTest, WholeProfileWriteInItsOrder) {
     window.ClearLog();
     connection.ApplyProfile();
     EXPECT_EQ(Commands(), (Codes{0x09, 0x05, 0x03, 0x04, 0x02, 0x06, 0x07}));
-    EXPECT_TRUE(window.Has("refresh rate"));
+    // The pages are handed the profile's values, not asked to read them.
+    EXPECT_TRUE(window.Has("refresh rate " + Value("report_rate")));
     // A model without lighting leaves the light command out.
     window.facts.lighting = false;
     connection.ApplyProfile();
@@ -300,11 +305,13 @@ TEST_F(FlowTest, DpiDefaultsRestoredAndSent) {
     EXPECT_EQ(Value("dpi_group0_rgb"), "255");
     EXPECT_EQ(Value("sleep_light"), "180"); // only the DPI part
     EXPECT_EQ(Firmware().dpiX[0], 8);
-    EXPECT_TRUE(window.Has("refresh dpi"));
+    EXPECT_TRUE(window.Has("refresh dpi " + Value("dpi_count") + " " + Value("dpi_index")));
 }
 
 TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
+    ASSERT_TRUE(db.ActivateProfile(3)); // opened as the current profile
     Connect(sim::Connection::Wired);
+    ASSERT_EQ(connection.CurrentProfile(), 3);
     sim::FirmwareState fw = Firmware();
     fw.reportRate = 64;
     fw.lightMode = 2;
@@ -317,7 +324,6 @@ TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
     r.macro_type = static_cast<int>(KeyFunctionType::Disabled);
     r.macro_value = 1;
     ASSERT_GT(db.SaveKeyMacroRecord(r), 0);
-    window.profile = 3;
     Commands();
 
     connection.FactoryReset();
@@ -332,10 +338,10 @@ TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
     }
     std::vector<KeyMacroRecord> keys;
     EXPECT_EQ(db.SelectKeyMacroRecords(2, keys), 0);
-    EXPECT_EQ(window.profile, 1);
-    EXPECT_EQ(db.CountLightRows(1), 6);
-    EXPECT_EQ(db.SelectActiveLightMode(1), 4);
-    EXPECT_TRUE(window.Has("refresh lighting"));
+    EXPECT_EQ(connection.CurrentProfile(), 3); // written by id; the current profile stays
+    EXPECT_EQ(db.CountLightRows(3), 6);
+    EXPECT_EQ(db.SelectActiveLightMode(3), 4);
+    EXPECT_TRUE(window.Has("refresh lighting 6"));
     // The next read fetches the settings again.
     EXPECT_TRUE(connection.ReadMouseConfiguration());
     EXPECT_EQ(Commands().size(), 8u);
@@ -354,6 +360,58 @@ TEST_F(FlowTest, FactoryResetPutsEffectFourWhenTheMouseKeepsAnother) {
     EXPECT_EQ(Commands(), (Codes{0x0F, 0x0E, 0x15}));
     EXPECT_EQ(Value("sleep_light", 4), "6");
     EXPECT_EQ(db.SelectActiveLightMode(1), 3); // the description's default effect
+}
+
+// The window thread stores an edit while the worker runs the factory reset:
+// the reset writes the four profiles by their ids, so the edit lands in the
+// profile it was made in and no other.
+TEST_F(FlowTest, EditDuringFactoryResetLandsInItsProfile) {
+    ASSERT_TRUE(db.ActivateProfile(2));
+    Connect(sim::Connection::Wired);
+    ASSERT_EQ(connection.CurrentProfile(), 2);
+    for (int p = 1; p <= 4; ++p)
+        Set("sensor_flag", 4, p); // a key the reset leaves alone
+    std::atomic<bool> resetDone{false};
+    std::thread worker([&] {
+        connection.FactoryReset();
+        resetDone.store(true);
+    });
+    int edits = 0;
+    std::set<int> seen;
+    do {
+        const int profile = connection.CurrentProfile();
+        seen.insert(profile);
+        ASSERT_TRUE(db.UpdateConfigValue(profile, "sensor_flag", "16"));
+        ++edits;
+    } while (!resetDone.load());
+    worker.join();
+    EXPECT_GT(edits, 0);
+    EXPECT_EQ(seen, (std::set<int>{2}));
+    EXPECT_EQ(Value("sensor_flag", 2), "16");
+    for (int p : {1, 3, 4})
+        EXPECT_EQ(Value("sensor_flag", p), "4") << "the edit leaked into profile " << p;
+    EXPECT_EQ(Value("sleep_light", 2), "6"); // the reset itself happened
+}
+
+// A profile switch is queued work: the profile becomes current in the
+// worker's turn, and what was stored before that turn stays where it was made.
+TEST_F(FlowTest, ProfileSwitchTakesEffectInItsTurn) {
+    Connect(sim::Connection::Wired);
+    ASSERT_EQ(connection.CurrentProfile(), 1);
+    Set("report_rate", 64, 3);
+    Commands();
+    window.ClearLog();
+    connection.SwitchProfile(3);
+    EXPECT_EQ(connection.CurrentProfile(), 1);
+    Set("report_rate", 2, connection.CurrentProfile()); // an edit made before the turn
+    ASSERT_EQ(queue.TryPop(), std::optional<int>(kTaskApplyProfile));
+    PerformTask(kTaskApplyProfile, connection);
+    EXPECT_EQ(connection.CurrentProfile(), 3);
+    EXPECT_EQ(db.SelectActiveProfile(), 3);
+    EXPECT_TRUE(window.Has("profile name Profile 3"));
+    EXPECT_EQ(Firmware().reportRate, 64); // the whole of profile 3 was written
+    EXPECT_EQ(Value("report_rate", 1), "2");
+    EXPECT_EQ(Value("report_rate", 3), "64");
 }
 
 TEST_F(FlowTest, DpiButtonReportUpdatesTheStoredStage) {

@@ -33,20 +33,30 @@ int DPIMsgDlg::OnInitDialog() {
     return 1;
 }
 
+DPIMsgDlg::~DPIMsgDlg() {
+    *m_alive = false;
+}
+
 void DPIMsgDlg::MoveToCorner() {
+    // Window thread only: the screen is asked where it is.
     MRect work = GetWorkArea();
     MoveWindow(MRect{work.right - 302, work.bottom - 132, work.right - 2, work.bottom - 2});
 }
 
 void DPIMsgDlg::Show(int value) {
-    std::string text = std::to_string(value);
+    const std::string text = std::to_string(value);
     {
         std::lock_guard lock(m_mutex);
         m_value = value;
         m_text = text;
     }
+    Manager::RunOnGui([this] { ShowOnGui(); }, m_alive);
+}
+
+void DPIMsgDlg::ShowOnGui() {
+    const int value = GetValue();
     if (m_valueText)
-        m_valueText->SetTitle(text);
+        m_valueText->SetTitle(GetValueText());
     if (m_bar)
         m_bar->SetPos(value);
     MoveToCorner();

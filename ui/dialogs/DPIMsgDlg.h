@@ -3,6 +3,7 @@
 // seconds.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,8 +16,10 @@ public:
     static constexpr DUI::UINT kHideTimer = 100;
     static constexpr DUI::UINT kShowTime = 2000;
 
+    ~DPIMsgDlg() override;
     // Shows `value` and (re)starts the two seconds. Any thread: the worker
-    // calls it when the mouse reports a DPI change.
+    // calls it when the mouse reports a DPI change; the window itself is
+    // moved and shown on the window thread.
     void Show(int value);
     int GetValue() const;
     std::string GetValueText() const;
@@ -29,6 +32,9 @@ public:
 
 private:
     void MoveToCorner();
+    void ShowOnGui();
+    // Queued window-thread work does nothing once the dialog is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     mutable std::mutex m_mutex;
     int m_value = 1600;
     std::string m_text = "1600";

@@ -8,8 +8,8 @@
 #include "link/DeviceConnection.h"
 #include "platform/Files.h"
 #include "ui/main/DeviceMainDlg.h"
-#include "ui/main/MainPages.h"
 #include "ui/main/SingleInstance.h"
+#include "ui/main/pages/MainPages.h"
 #include "ui/skin/Controls.h"
 
 namespace korvanel {

@@ -23,9 +23,10 @@
 #include "ui/dialogs/DPIMsgDlg.h"
 #include "ui/dialogs/SaveWaitDlg.h"
 #include "ui/dialogs/UIMessageBox.h"
-#include "ui/main/MainPages.h"
 #include "ui/main/MainRouting.h"
 #include "ui/main/TrayIcon.h"
+#include "ui/main/pages/ControlIds.h"
+#include "ui/main/pages/MainPages.h"
 
 namespace korvanel {
 
@@ -167,7 +168,7 @@ void DeviceMainDlg::InitUI(const MRect& client) {
 
 void DeviceMainDlg::UISize(const MRect& client) {
     // Nothing is placed before the frame exists.
-    if (!GetControl(34))
+    if (!GetControl(ids::kFrameCaption))
         return;
     const double s = static_cast<double>(client.Height()) / kDesignHeight;
     scale_.store(s);
@@ -413,7 +414,7 @@ void DeviceMainDlg::RefreshTexts() {
     // texts and what the mouse said: they are built again, not re-bound.
     if (connection_->ModelPresent()) {
         RefreshVersionLabels();
-        RefreshLightingPage();
+        pages_->lighting.RefreshRowTexts();
     }
 }
 
@@ -485,14 +486,14 @@ void DeviceMainDlg::RegisterCatalogue(SupportedModelSink& sink) {
 }
 
 void DeviceMainDlg::LoadDeviceDescription(int deviceType) {
-    // Runs on the worker as well as on the window thread: the controls are
-    // safe from both, the kept state has its own lock, and the relayout goes
-    // to the window thread.
+    // Runs on the worker, which owns the current model, its database and its
+    // profiles: the controls are safe from there, the kept state has its own
+    // lock, and the relayout goes to the window thread.
     std::lock_guard lock(modelMutex_);
     const std::string attr = ModelFileKey(catalogue_, deviceType);
     LoadModelDescription(*database_, ModelFolders{ProgramFolder(), DataFolder()}, attr, modelState_, *this,
                          [](int id) { return GetText(id); });
-    OpenProfiles(attr);
+    modelAttr_ = attr;
     RequestRelayout();
 }
 
@@ -509,23 +510,24 @@ void DeviceMainDlg::SetDeviceVersion(int deviceType, int releaseNumber) {
 }
 
 int DeviceMainDlg::SelectDevice(int deviceType) {
-    CDeviceList* list = pages_->frame.DeviceList();
-    int index = list->FindDevice(deviceType);
-    if (index < 0 || !devices_->IsPresent(deviceType)) {
-        // Fall back to the first entry whose mouse is there.
-        index = -1;
-        for (int i = 0; i < list->GetDeviceCount(); ++i) {
-            const auto entry = list->GetDevice(i);
-            if (entry && devices_->IsPresent(entry->type)) {
-                index = i;
+    // The choice comes from the discovery records in the catalogue's order
+    // (the order of the list); the list only shows it.
+    int chosen = 0;
+    if (catalogue_.FindModel(deviceType) && devices_->IsPresent(deviceType)) {
+        chosen = deviceType;
+    } else {
+        for (const auto& model : catalogue_.Models()) {
+            if (devices_->IsPresent(model.device_type)) {
+                chosen = model.device_type;
                 break;
             }
         }
     }
-    if (index < 0)
+    if (chosen == 0)
         return deviceType;
-    list->SetSelectIndex(index);
-    return list->GetSelectDevice();
+    CDeviceList* list = pages_->frame.DeviceList();
+    list->SetSelectIndex(list->FindDevice(chosen));
+    return chosen;
 }
 
 void DeviceMainDlg::ShowConnectionState(int connectionKind) {
@@ -534,20 +536,34 @@ void DeviceMainDlg::ShowConnectionState(int connectionKind) {
     PostWindowMessage(kMsgConnectionState, 0, connectionKind);
 }
 
+// The pop-ups are looked up and closed on the window thread: a window found
+// by title is only valid there, so no window pointer leaves it.
 void DeviceMainDlg::PostClose(std::string_view title, int wParam) {
-    if (HWND h = FindWindow("", std::string(title)))
-        PostMessage(h, WM_CLOSE, static_cast<WPARAM>(wParam), 0);
+    Manager::RunOnGui(
+        [title = std::string(title), wParam] {
+            if (HWND h = FindWindow("", title))
+                PostMessage(h, WM_CLOSE, static_cast<WPARAM>(wParam), 0);
+        },
+        alive_);
 }
 
 void DeviceMainDlg::HideWindow(std::string_view title) {
-    if (HWND h = FindWindow("", std::string(title)))
-        if (MWindow* w = FromHandle(h))
-            w->ShowWindow(SW_HIDE);
+    Manager::RunOnGui(
+        [title = std::string(title)] {
+            if (HWND h = FindWindow("", title))
+                if (MWindow* w = FromHandle(h))
+                    w->ShowWindow(SW_HIDE);
+        },
+        alive_);
 }
 
 void DeviceMainDlg::HideSaveWait() {
-    if (saveWait_)
-        saveWait_->ShowWindow(SW_HIDE);
+    Manager::RunOnGui(
+        [this] {
+            if (saveWait_)
+                saveWait_->ShowWindow(SW_HIDE);
+        },
+        alive_);
 }
 
 void DeviceMainDlg::StopMacroRecording() {
@@ -562,93 +578,6 @@ void DeviceMainDlg::DropDpiFocus() {
                 SetFocusControl(nullptr);
         },
         alive_);
-}
-
-// --------------------------------------------------------- CatalogueView
-
-void DeviceMainDlg::ClearList() {
-    pages_->frame.DeviceList()->ClearList();
-}
-
-void DeviceMainDlg::AddDevice(const std::string& name, int deviceType, const std::string& picture) {
-    pages_->frame.DeviceList()->AddDevice(name, deviceType, picture);
-}
-
-void DeviceMainDlg::SetTitleText(const std::string& text) {
-    pages_->frame.SetVersionText(text);
-}
-
-// -------------------------------------------------- ModelDescriptionView
-
-void DeviceMainDlg::SetMousePicture(const std::string& skinImage, int& width, int& height) {
-    MControl* picture = GetControl(31);
-    picture->SetSkin(skinImage, 1);
-    const MSize size = picture->GetImageSize();
-    width = size.cx;
-    height = size.cy;
-}
-
-int DeviceMainDlg::ClientRight() {
-    return clientRight_.load();
-}
-
-void DeviceMainDlg::SetMousePictureRect(const ModelRect& rect) {
-    GetControl(31)->SetRect(rect.left, rect.top, rect.right, rect.bottom);
-}
-
-void DeviceMainDlg::SetLightingTabVisible(bool visible) {
-    pages_->frame.Tabs()->SetItemVisible(4, visible);
-}
-
-void DeviceMainDlg::RelayoutTabs() {
-    RequestRelayout();
-}
-
-void DeviceMainDlg::RelayoutPerformancePage() {
-    RequestRelayout();
-}
-
-void DeviceMainDlg::ClearButtons() {
-    pages_->keys.MousePicture()->DeleteAllItems();
-    pages_->keys.KeyList()->DeleteAllItems();
-}
-
-void DeviceMainDlg::AddButtonMarker(const std::string& name, int keyCode, int direction, ModelPoint from,
-                                    ModelPoint to, bool dashed) {
-    pages_->keys.MousePicture()->AddItem(name, keyCode, direction, MPoint{from.x, from.y}, MPoint{to.x, to.y},
-                                         dashed);
-}
-
-void DeviceMainDlg::AddKeyRow(const std::string& name, const std::string& functionText, int keyCode) {
-    pages_->keys.KeyList()->AddItem(name, functionText, keyCode);
-}
-
-void DeviceMainDlg::SelectFirstButton() {
-    pages_->keys.MousePicture()->SetSelectItem(0);
-    pages_->keys.KeyList()->SetSelectItem(0);
-}
-
-int DeviceMainDlg::ButtonMarkerCount() {
-    return pages_->keys.MousePicture()->GetItemCount();
-}
-
-void DeviceMainDlg::SetKeyListRect(const ModelRect& rect) {
-    pages_->keys.SetKeyListDesign(MRect{rect.left, rect.top, rect.right, rect.bottom});
-}
-
-// ----------------------------------------------------- ProfileButtonView
-
-void DeviceMainDlg::SetProfileButtonText(const std::string& text) {
-    {
-        std::lock_guard lock(profileMutex_);
-        profileText_ = text;
-    }
-    GetControl(45)->SetTitle(text);
-}
-
-std::string DeviceMainDlg::ProfileButtonText() {
-    std::lock_guard lock(profileMutex_);
-    return profileText_;
 }
 
 } // namespace korvanel

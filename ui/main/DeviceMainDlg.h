@@ -1,9 +1,10 @@
 // The main window: frame, tab strip, home page with the device list, the four
 // device pages, the device-information page and the application settings
-// page. The window itself is thin: each page object owns its controls and
-// handlers (MainPages.h); the window routes notifications and messages to
-// them (MainRouting.h) and implements what the device link, the catalogue
-// reader and the description loader ask of it.
+// page. The window itself is thin: each page object owns its controls,
+// handlers and refreshes (pages/, one file per page); the window composes
+// them with the tray and the worker, routes notifications and messages to
+// them (MainRouting.h), and forwards what the device link, the catalogue
+// reader and the description loader hand it to the page that shows it.
 //
 // Use from the program:
 //
@@ -28,7 +29,6 @@
 #include "devices/Catalogue.h"
 #include "devices/ModelDescription.h"
 #include "link/MouseWindowPort.h"
-#include "profiles/Profiles.h"
 #include "ui/main/WindowMessages.h"
 #include "ui/skin/Controls.h"
 
@@ -36,7 +36,6 @@ namespace korvanel {
 
 class DeviceConnection;
 class MouseConnection;
-class ProfileModel;
 class DeviceDatabase;
 class DeviceManager;
 class DeviceWorker;
@@ -94,8 +93,7 @@ const std::vector<DesktopProgram>& DesktopMouseSettingsPrograms();
 class DeviceMainDlg : public DUI::MDialog,
                       public MouseWindowPort,
                       public CatalogueView,
-                      public ModelDescriptionView,
-                      public ProfileButtonView {
+                      public ModelDescriptionView {
 public:
     static constexpr int kDesignWidth = 1300;
     static constexpr int kDesignHeight = 788;
@@ -136,6 +134,8 @@ public:
     void OnClose() override;
 
     // ---- state the pages and tests read
+    // The profile edits go to; the worker owns it.
+    int CurrentProfile() const;
     MainPages& Pages() { return *pages_; }
     TaskQueue& Queue() { return *queue_; }
     DeviceConnection& Connection();
@@ -188,15 +188,13 @@ public:
 
     // ---- MouseWindowPort (worker thread; skin controls are set directly,
     // visibility changes of several controls go to the window thread)
-    int CurrentProfile() override { return currentProfile_.load(); }
-    void SetCurrentProfile(int profile) override;
     MouseModelFacts ModelFacts() override;
-    void RefreshProfileList() override;
-    void RefreshPerformancePage() override;
-    void RefreshLightingPage() override;
+    void ShowProfileName(const std::string& name) override { SetProfileButtonText(name); }
+    void RefreshPerformancePage(const ProfileSettings& settings) override;
+    void RefreshLightingPage(const ProfileSettings& settings) override;
     void RefreshVersionLabels() override;
-    void RefreshDpiValues() override;
-    void RefreshReportRatePage() override;
+    void RefreshDpiValues(const ProfileSettings& settings) override;
+    void RefreshReportRatePage(const ProfileSettings& settings) override;
     void SetBatteryInfo(int level, int charging) override;
     void SetDeviceBattery(int deviceType, int charging, int level) override;
     void SetDpiRange(const SensorDpiRange& range) override;
@@ -208,7 +206,6 @@ public:
     void SelectPageTab(int index) override;
     void ShowDevicePages(bool shown) override;
     void ShowDeviceList(bool deviceList) override;
-    int OnlineDeviceCount() override;
 
     // ---- CatalogueView (GUI thread, during OnInitDialog)
     void ClearList() override;
@@ -230,8 +227,8 @@ public:
     int ButtonMarkerCount() override;
     void SetKeyListRect(const ModelRect& rect) override;
 
-    // ---- ProfileButtonView (any thread)
-    void SetProfileButtonText(const std::string& text) override;
+    // ---- the profile button (any thread)
+    void SetProfileButtonText(const std::string& text);
     // The profile name last shown; empty until the profiles feature shows one.
     std::string ProfileButtonText();
 
@@ -243,7 +240,6 @@ private:
     void StopDeviceMonitor();
     void RequestRelayout();
     void OnDeviceView(DUI::WPARAM change, DUI::LPARAM value);
-    void OpenProfiles(const std::string& attr);
     std::string ProgramFolder() const;
     std::string DataFolder() const;
 
@@ -272,12 +268,7 @@ private:
     bool exitRequested_ = false;
     bool closed_ = false;
     std::function<void()> forgetReads_;
-    std::unique_ptr<ProfileModel> profiles_; // of the model whose database is open
-    std::atomic<int> currentProfile_{0};
     std::string modelAttr_; // the open model's file key (under modelMutex_)
-    // Lists rebuilt item by item (report rates, lighting rows) may be rebuilt
-    // by the worker's read and a language change at once.
-    std::mutex rebuildMutex_;
     std::mutex profileMutex_;
     std::string profileText_;
 

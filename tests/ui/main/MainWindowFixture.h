@@ -22,7 +22,7 @@
 #include "sim/VirtualBus.h"
 #include "store/DeviceDatabase.h"
 #include "ui/main/DeviceMainDlg.h"
-#include "ui/main/MainPages.h"
+#include "ui/main/pages/MainPages.h"
 
 namespace korvanel::test {
 

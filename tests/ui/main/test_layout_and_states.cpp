@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "link/MouseConnection.h"
 #include "shell/AppOptions.h"
 
 namespace korvanel::test {
@@ -190,8 +191,16 @@ TEST_F(MainWindowTest, ChoosingAConnectedMouse) {
     win_->OnMessage(57, NOTIFY_CLICK, 0, 0);
     EXPECT_TRUE(shell_.boxes.empty());
     EXPECT_EQ(win_->LastChosenDeviceType(), 1);
-    EXPECT_EQ(AppSettings().ReadDeviceType(), 1);
     EXPECT_EQ(Ctl(44)->GetTitle(), GetText(52));
+    // The model becomes current on the worker, in the order of the queue;
+    // the window thread neither opens its database nor stores the choice.
+    AppSettings().WriteDeviceType(kReceiverDeviceType);
+    EXPECT_EQ(win_->Queue().TryPop(), std::optional<int>(kTaskChooseModel));
+    EXPECT_EQ(AppSettings().ReadDeviceType(), kReceiverDeviceType);
+    PerformTask(kTaskChooseModel, win_->Mouse());
+    EXPECT_EQ(AppSettings().ReadDeviceType(), 1);
+    EXPECT_EQ(win_->Mouse().WindowDeviceType(), 1);
+    EXPECT_EQ(devices_.CurrentConnectionKind(), kConnectionWireless);
     EXPECT_EQ(win_->Queue().TryPop(), std::optional<int>(kTaskReadDevice));
     EXPECT_EQ(Frame().Tabs()->GetCurSel(), 1);
     for (int id : {47, 48, 31, 44, 45, 46})

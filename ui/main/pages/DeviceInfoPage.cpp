@@ -1,0 +1,96 @@
+#include "ui/main/pages/DeviceInfoPage.h"
+
+#include "link/DeviceManager.h"
+#include "link/Tasks.h"
+#include "shell/Language.h"
+#include "ui/dialogs/UIMessageBox.h"
+#include "ui/main/DeviceMainDlg.h"
+#include "ui/main/pages/ControlIds.h"
+
+#include <cstdio>
+
+namespace korvanel {
+
+using namespace DUI;
+
+namespace {
+
+// "V1.23" from the hexadecimal text "123"; a short text lends its characters
+// twice ("0" gives "V0.0").
+std::string VersionShown(const std::string& hex) {
+    if (hex.empty())
+        return "V0.0";
+    const std::string tail = hex.size() >= 2 ? hex.substr(hex.size() - 2) : hex;
+    return "V" + hex.substr(0, 1) + "." + tail;
+}
+
+std::string Hex(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(n));
+    return text;
+}
+
+} // namespace
+
+DeviceInfoPage::DeviceInfoPage(DeviceMainDlg& window) : MainPage(window), win_(window) {}
+
+void DeviceInfoPage::Build() {
+    UseContainer(55);
+    AddPageFrame(192, 193, 194, 76);
+    BeginGroup({0, 0});
+    for (auto [id, r] : {std::pair{237, MRect{15, 60, 515, 300}}, std::pair{238, MRect{535, 60, 1035, 300}},
+                         std::pair{239, MRect{15, 320, 515, 560}}})
+        Add<MPicture>(id, r)->SetSkin("img_area_content.png");
+    for (auto [id, r] : {std::pair{237, MRect{40, 92, 52, 104}}, std::pair{238, MRect{560, 92, 572, 104}},
+                         std::pair{242, MRect{40, 352, 52, 364}}})
+        Add<CRoundArea>(id, r);
+    AddLabel(243, {62, 82, 500, 114}, 551, 16);
+    AddLabel(244, {582, 82, 1020, 114}, 552, 16);
+    AddLabel(245, {62, 342, 500, 374}, 558, 16);
+    AddLabel(246, {62, 130, 500, 160}, 580, 16);
+    AddLabel(247, {582, 130, 1020, 160}, 580, 16);
+    AddButton(248, {40, 230, 260, 266}, 578, 16);
+    AddButton(249, {560, 230, 780, 266}, 578, 16);
+    AddButton(250, {40, 490, 300, 526}, 558, 16);
+}
+
+LRESULT DeviceInfoPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*extra*/) {
+    switch (id) {
+    case ids::kMouseFirmwareUpdate:
+        if (!win_.ModelFirmwareUrl().empty())
+            win_.Queue().Push(kTaskCheckFirmwareUpdate);
+        else
+            win_.Shell().MessageBox(win_, GetText(580), GetText(551), CUIMessageBox::kModeOk);
+        return 1;
+    case ids::kReceiverFirmwareUpdate:
+        win_.Shell().MessageBox(win_, GetText(580), GetText(552), CUIMessageBox::kModeOk);
+        return 1;
+    case ids::kInfoFactoryReset:
+        if (onFactoryReset)
+            onFactoryReset();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void DeviceInfoPage::ShowVersions(int connectionKind, int releaseNumber) {
+    using namespace ids;
+    Find(kMouseVersion)->SetTitle(GetText(texts::kMouseFirmware));
+    Find(kReceiverVersion)->SetTitle(GetText(texts::kReceiverFirmware));
+    Find(kMouseFirmwareState)->SetTitle("");
+    Find(kReceiverFirmwareState)->SetTitle("");
+    const bool receiver = connectionKind == kConnectionWireless;
+    Find(receiver ? kReceiverVersion : kMouseVersion)
+        ->SetTitle(GetText(texts::kMouseFirmware) + ": " + VersionShown(Hex(releaseNumber)));
+    Find(receiver ? kReceiverFirmwareState : kMouseFirmwareState)->SetTitle(GetText(texts::kFirmwareNeutral));
+    Find(kMouseFirmwareUpdate)->SetEnabled(!receiver);
+    Find(kReceiverFirmwareUpdate)->SetEnabled(receiver);
+}
+
+void DeviceInfoPage::ShowReceiverVersion(const std::string& shortVersion) {
+    Find(ids::kMouseVersion)->SetTitle(GetText(texts::kMouseFirmware) + ": " + shortVersion);
+    Find(ids::kMouseFirmwareState)->SetTitle(GetText(texts::kFirmwareNeutral));
+}
+
+} // namespace korvanel

@@ -1,0 +1,410 @@
+#include "ui/main/pages/FramePage.h"
+
+#include "link/DeviceConnection.h"
+#include "link/DeviceManager.h"
+#include "link/Tasks.h"
+#include "shell/Language.h"
+#include "ui/dialogs/UIMessageBox.h"
+#include "ui/main/DeviceMainDlg.h"
+#include "ui/main/pages/ControlIds.h"
+
+namespace korvanel {
+
+using namespace DUI;
+
+FramePage::FramePage(DeviceMainDlg& window) : MainPage(window), win_(window) {}
+
+namespace {
+
+// Tab ids of the strip's items (their indices shift when one hides).
+constexpr int kHomeTab = 1;
+constexpr int kKeyTab = 2;
+
+MRect Centered(int left, int right, int width, int top, int bottom) {
+    const int x = left + (right - left - width) / 2;
+    return {x, top, x + width, bottom};
+}
+
+} // namespace
+MControl* FramePage::Control(int id) const {
+    for (MControl* c : frame_)
+        if (c->GetID() == id)
+            return c;
+    return win_.GetControl(id);
+}
+
+void FramePage::Build() {
+    auto add = [this](const char* cls, int id) {
+        MControl* c = win_.CreateControl(cls, id, {}, "");
+        frame_.push_back(c);
+        return c;
+    };
+    add("MPicture", 30)->SetSkin("main_bkg.png");
+    add("MPicture", 32)->SetSkin("img_area_caption.png");
+    add("MPicture", 33)->SetSkin("img_area_caption.png");
+    add("MPicture", 34)->SetSkin("logo.png");
+    MControl* title = add("MText", 35);
+    title->SetFont("黑体", 18, true);
+    title->SetTextAlign(DT_CENTER | DT_VCENTER);
+    Text(title, 1);
+    MControl* version = add("MText", 36);
+    Composed([this, version] { version->SetTitle(versionText_); });
+    MControl* site = add("CTextButton", 37);
+    site->SetTextAlign(DT_CENTER | DT_VCENTER);
+    Text(site, 2);
+    struct SysButton {
+        int id;
+        const char* image;
+        int tip;
+    };
+    for (SysButton b : {SysButton{38, "sysbtn_close.png", 5}, SysButton{39, "sysbtn_min.png", 6},
+                        SysButton{40, "sysbtn_setting.png", 11}, SysButton{41, "sysbtn_maximize.png", 7}}) {
+        MControl* c = add("CImageButton", b.id);
+        c->SetSkin(b.image, 4);
+        Tip(c, b.tip);
+    }
+    auto* battery = static_cast<BatteryCtrl*>(add("BatteryCtrl", 43));
+    battery->SetImages("icon\\icon_battery_bkg.png", "icon\\icon_batteryvalue.png", "icon\\icon_charge.png");
+    battery->SetColor(0xFF3E556Du);
+    // A charging battery animates its level with the window's timer.
+    win_.AddMTimer(battery);
+    MControl* state = add("CDeviceState", 44);
+    state->SetSkin("img_area.png");
+    state->SetTextAlign(DT_CENTER | DT_VCENTER);
+    Composed([this, state] { state->SetTitle(GetText(connectionText_)); });
+    auto* profile = static_cast<CIconButton*>(add("CIconButton", 45));
+    profile->SetSkin("img_button.png", 4);
+    profile->SetIcon("icon\\icon_arrow_up.png");
+    // A shown profile name stays; the profiles feature re-words it itself.
+    Composed([this, profile] {
+        const std::string name = win_.ProfileButtonText();
+        profile->SetTitle(name.empty() ? GetText(61) : name);
+    });
+    MControl* reset = add("MButton", 46);
+    reset->SetSkin("img_button.png", 4);
+    Text(reset, 558);
+    add("MPicture", 47)->SetSkin("img_tab_bkg.png");
+    tabs_ = static_cast<MTabCtrl*>(add("MTabCtrl", 48));
+    tabs_->SetItemBkImage("img_tabitem_bkg.png");
+    tabs_->SetItemSize(190, 60);
+    for (int id = 49; id <= 56; ++id) {
+        if (id == 51) {
+            // The key page's function panel shows and hides with the key page.
+            MControl* panel = static_cast<MTabLayout*>(Control(50))->CreateControl("MTabLayout", 51, {}, "");
+            panel->SetVisible(false);
+            frame_.push_back(panel);
+            continue;
+        }
+        add("MTabLayout", id);
+    }
+
+    // The home page.
+    auto* home = static_cast<MTabLayout*>(Control(49));
+    deviceList_ = home->Create<CDeviceList>(57, {});
+    deviceList_->SetImages("area_device.png", "device_mode.png", "icon\\icon_battery_bkg.png",
+                           "icon\\icon_batteryvalue.png", "icon\\icon_charge.png");
+    Composed([this] { deviceList_->SetVersionLabel(GetText(15)); });
+    frame_.push_back(deviceList_);
+    auto* noticeBk = home->Create<MPicture>(58, {});
+    noticeBk->SetSkin("img_area3.png");
+    noticeBk->SetVisible(false);
+    frame_.push_back(noticeBk);
+    auto* notice = home->Create<MText>(59, {});
+    notice->SetFontSize(20);
+    notice->SetTextAlign(DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    notice->SetVisible(false);
+    Text(notice, 56);
+    frame_.push_back(notice);
+    auto* prev = home->Create<CImageButton>(60, {});
+    prev->SetSkin("img_btn_pre.png", 4);
+    Tip(prev, 85);
+    frame_.push_back(prev);
+    auto* next = home->Create<CImageButton>(61, {});
+    next->SetSkin("img_btn_next.png", 4);
+    Tip(next, 86);
+    frame_.push_back(next);
+
+    struct TabItem {
+        int tabId;
+        int text;
+        const char* icon;
+        int page;
+    };
+    for (TabItem t : {TabItem{1, 71, "icon\\tab_home.png", 49}, TabItem{2, 72, "icon\\tab_key.png", 50},
+                      TabItem{3, 73, "icon\\tab_dpi.png", 52}, TabItem{4, 74, "icon\\tab_macro.png", 53},
+                      TabItem{5, 75, "icon\\tab_light.png", 54}, TabItem{7, 76, "icon\\tab_set.png", 55}}) {
+        tabs_->AddItem(GetText(t.text), t.icon, Control(t.page), t.tabId);
+    }
+    texts_.push_back([this] {
+        const int ids[] = {71, 72, 73, 74, 75, 76};
+        for (int i = 0; i < 6; ++i)
+            tabs_->SetItemText(i, GetText(ids[i]));
+    });
+    Control(56)->SetVisible(false);
+}
+
+void FramePage::BuildOverPages() {
+    // Created after the device pages so that it lies above them.
+    MControl* picture = win_.CreateControl("MPicture", 31, {}, "");
+    picture->SetVisible(false);
+    frame_.push_back(picture);
+    SelectTab(0);
+}
+
+void FramePage::Layout(const MRect& client, double s) {
+    const int right = client.right;
+    const int bottom = client.bottom;
+    UpdateMaximizeImage();
+    Control(30)->SetRect(client);
+    if (MControl* picture = Control(31)) {
+        const MSize size = picture->GetImageSize();
+        if (size.cx > 1)
+            picture->SetRect(right - size.cx - 150, 135, right - 150, 135 + size.cy);
+    }
+    if (MControl* logo = Control(34)) {
+        const MSize size = logo->GetImageSize();
+        if (size.cx > 1)
+            logo->SetRect(10, 70, 10 + size.cx, 70 + size.cy);
+    }
+    Control(32)->SetRect(1, 1, right - 1, 50);
+    Control(33)->SetRect(1, bottom - 50, right - 1, bottom - 1);
+    Control(38)->SetRect(right - 50, 10, right - 20, 40);
+    Control(39)->SetRect(right - 82, 10, right - 52, 40);
+    Control(40)->SetRect(right - 114, 10, right - 84, 40);
+    // A frameless window has no other way to be maximised: the button sits
+    // left of the settings button.
+    Control(41)->SetRect(right - 146, 10, right - 116, 40);
+    Control(35)->SetRect(Centered(client.left, right, 260, 10, 40));
+    Control(36)->SetRect(25, bottom - 38, 225, bottom - 12);
+    Control(37)->SetRect(Centered(client.left, right, 800, bottom - 38, bottom - 12));
+    Control(43)->SetRect(right - 130, 50, right - 35, 80);
+    Control(44)->SetRect(25, 11, 125, 38);
+    Control(45)->SetRect(right - 170, bottom - 38, right - 20, bottom - 12);
+    Control(47)->SetRect(1, 50, 201, bottom - 50);
+    Control(48)->SetRect(1, 120, 191, 480);
+    for (int id : {50, 52, 53, 54, 55})
+        Control(id)->SetRect(200, 80, right - 20, bottom - 50);
+    Control(49)->SetRect(20, 80, right - 20, bottom - 50);
+    Control(51)->SetRect(230 + Scaled(250, s), 80 + Scaled(50, s), 230 + Scaled(250, s) + 600, bottom - 50);
+    Control(56)->SetRect(1, 50, right - 1, bottom - 40);
+    Control(57)->SetRect(200, 200, right - 200, bottom - 100);
+    const MRect notice =
+        Centered(client.left, right, Scaled(500, s), Scaled(200, s), Scaled(200, s) + Scaled(80, s));
+    Control(58)->SetRect(notice);
+    Control(59)->SetRect(notice);
+    // The reset button sits beside the profile button on the status line.
+    Control(46)->SetRect(right - 330, bottom - 40, right - 180, bottom - 10);
+    // Previous and next flank the device list.
+    const int mid = (200 + bottom - 100) / 2;
+    Control(60)->SetRect(150, mid - 20, 190, mid + 20);
+    Control(61)->SetRect(right - 190, mid - 20, right - 150, mid + 20);
+}
+
+void FramePage::UpdateMaximizeImage() {
+    Control(ids::kMaximizeButton)
+        ->SetSkin(win_.IsMaximized() ? "sysbtn_restore.png" : "sysbtn_maximize.png", 4);
+}
+
+void FramePage::SetShown(std::initializer_list<int> controls, bool shown) {
+    for (int id : controls)
+        if (MControl* c = Control(id))
+            c->SetVisible(shown);
+}
+
+void FramePage::SetVersionText(const std::string& text) {
+    versionText_ = text;
+    Control(ids::kVersionText)->SetTitle(text);
+    // The settings page repeats the version.
+    if (MControl* copy = win_.GetControl(ids::kSettingsVersion))
+        copy->SetTitle(text);
+}
+
+void FramePage::ShowPictureForTab() {
+    // The model picture belongs beside the button markers of the key page;
+    // on the other pages it would cover their groups.
+    Control(ids::kMousePicture)
+        ->SetVisible(tabs_->GetItemTabId(tabs_->GetCurSel()) == kKeyTab && !SettingsShown());
+}
+
+void FramePage::SelectTab(int index) {
+    tabs_->SelectItem(index);
+    if (tabs_->GetItemTabId(index) == kHomeTab)
+        SetShown({ids::kTabBackground, ids::kTabStrip, ids::kStateText, ids::kProfileButton,
+                  ids::kFactoryResetButton, ids::kBattery},
+                 false);
+    else
+        SetShown({ids::kBattery}, true);
+    ShowPictureForTab();
+}
+
+void FramePage::ShowNoDevice() {
+    connectionText_ = texts::kNoDevice;
+    Control(ids::kStateText)->SetTitle(GetText(texts::kNoDevice));
+    tabs_->SelectItem(0);
+    SetShown({ids::kTabBackground, ids::kTabStrip, ids::kMousePicture, ids::kDeviceList, ids::kPreviousDevice,
+              ids::kNextDevice, ids::kSettingsPage, ids::kProfileButton, ids::kFactoryResetButton,
+              ids::kBattery},
+             false);
+    SetShown({ids::kHomePage, ids::kNoDeviceBackground, ids::kNoDeviceNotice, ids::kSettingsButton,
+              ids::kMaximizeButton, ids::kStateText},
+             true);
+}
+
+void FramePage::ShowConnected(int connectionKind) {
+    connectionText_ =
+        connectionKind == kConnectionWireless ? texts::kWirelessConnection : texts::kWiredConnection;
+    Control(ids::kStateText)->SetTitle(GetText(connectionText_));
+    SetShown({ids::kNoDeviceBackground, ids::kNoDeviceNotice, ids::kSettingsPage}, false);
+    SetShown({ids::kDeviceList, ids::kPreviousDevice, ids::kNextDevice, ids::kSettingsButton,
+              ids::kMaximizeButton},
+             true);
+    ShowDevicePanels();
+}
+
+void FramePage::SetStateText(int textId) {
+    connectionText_ = textId;
+    Control(ids::kStateText)->SetTitle(GetText(textId));
+}
+
+void FramePage::ShowDeviceList(bool shown) {
+    SetShown({ids::kDeviceList, ids::kPreviousDevice, ids::kNextDevice}, shown);
+    SetShown({ids::kNoDeviceBackground, ids::kNoDeviceNotice}, !shown);
+}
+
+void FramePage::HideDevicePanels() {
+    SelectTab(0);
+    Control(ids::kMousePicture)->SetVisible(false);
+}
+
+void FramePage::ShowDevicePanels() {
+    SetShown({ids::kTabBackground, ids::kTabStrip, ids::kStateText, ids::kProfileButton,
+              ids::kFactoryResetButton, ids::kBattery},
+             true);
+    tabs_->SelectItem(1);
+    ShowPictureForTab();
+}
+
+bool FramePage::SettingsShown() const {
+    return Control(ids::kSettingsPage)->IsVisible();
+}
+
+void FramePage::OpenSettings() {
+    SetShown({ids::kTabBackground, ids::kTabStrip, ids::kMousePicture, ids::kBattery, ids::kSettingsButton,
+              ids::kMaximizeButton},
+             false);
+    SetShown({ids::kSettingsPage}, true);
+    if (onSettingsOpened)
+        onSettingsOpened();
+}
+
+void FramePage::LeaveSettings(bool backButton) {
+    SetShown({ids::kSettingsPage}, false);
+    SetShown({ids::kSettingsButton, ids::kMaximizeButton}, true);
+    if (!backButton)
+        return;
+    if (win_.Connection().DevicePresent() && tabs_->GetCurSel() != 0) {
+        tabs_->SelectItem(1);
+        SetShown({ids::kTabBackground, ids::kTabStrip, ids::kBattery}, true);
+        ShowPictureForTab();
+    } else {
+        SelectTab(0);
+    }
+}
+
+LRESULT FramePage::OnTabChange(int index) {
+    // An index outside the strip (a click between items) has no tab id.
+    if (tabs_->GetItemTabId(index) == 0)
+        return 0;
+    if (SettingsShown())
+        LeaveSettings(false);
+    SelectTab(index);
+    return 1;
+}
+
+LRESULT FramePage::OnDeviceChosen() {
+    const int type = deviceList_->GetSelectDevice();
+    DeviceManager& devices = win_.Devices();
+    if (!devices.IsPresent(type)) {
+        win_.Shell().MessageBox(win_, GetText(56), GetText(57), CUIMessageBox::kModeOk);
+        return 0;
+    }
+    // The worker switches model, database and profiles in the order of its
+    // queue; the window only says what was chosen.
+    if (type != win_.lastChosenType_) {
+        win_.lastChosenType_ = type;
+        win_.Connection().ChooseModel(type);
+    }
+    if (devices.ConnectionKindOfType(type) == kConnectionWireless) {
+        connectionText_ = texts::kWirelessConnection;
+        win_.Queue().Push(kTaskReadDevice);
+    } else {
+        connectionText_ = texts::kWiredConnection;
+    }
+    Control(ids::kStateText)->SetTitle(GetText(connectionText_));
+    ShowDevicePanels();
+    return 0;
+}
+
+LRESULT FramePage::ConfirmFactoryReset() {
+    if (!win_.Connection().ModelPresent()) {
+        win_.Shell().MessageBox(win_, GetText(texts::kNotConnectedTitle), GetText(texts::kNoMouseTitle),
+                                CUIMessageBox::kModeOk);
+        return 1;
+    }
+    if (win_.Shell().MessageBox(win_, GetText(texts::kFactoryResetQuestion),
+                                GetText(texts::kFactoryResetTitle), CUIMessageBox::kModeOkCancel) == 2)
+        return 1;
+    win_.ForgetConfigurationReads();
+    win_.Queue().Push(kTaskFactoryReset);
+    win_.ShowSaveWait();
+    return 1;
+}
+
+LRESULT FramePage::OnProfileButton() {
+    if (!win_.Connection().ModelPresent()) {
+        win_.Shell().MessageBox(win_, GetText(57), GetText(576), CUIMessageBox::kModeOk);
+        return 1;
+    }
+    // The profile chooser comes with the profiles feature.
+    return 0;
+}
+
+LRESULT FramePage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
+    switch (id) {
+    case 37:
+        if (!win_.Catalogue().Software().website.empty())
+            win_.Shell().OpenUrl(win_.Catalogue().Software().website);
+        return 1;
+    case 38:
+        win_.OnUserCloseWindow();
+        return 1;
+    case 39:
+        win_.OnMinimize();
+        return 1;
+    case 40:
+        OpenSettings();
+        return 1;
+    case 41:
+        win_.OnMaximize();
+        UpdateMaximizeImage();
+        return 1;
+    case 45:
+        return OnProfileButton();
+    case 46:
+        return ConfirmFactoryReset();
+    case 48:
+        return code == NOTIFY_CLICK ? OnTabChange(static_cast<int>(param)) : 0;
+    case 57:
+        return OnDeviceChosen();
+    case 60:
+    case 61:
+        deviceList_->SetSelectIndex(-1);
+        // The cards that do not fit come into view one at a time.
+        deviceList_->SetFirstVisible(deviceList_->GetFirstVisible() + (id == 61 ? 1 : -1));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace korvanel

@@ -1,0 +1,45 @@
+#include "ui/main/pages/MainPages.h"
+
+#include "ui/main/DeviceMainDlg.h"
+
+namespace korvanel {
+
+using namespace DUI;
+
+MainPages::MainPages(DeviceMainDlg& window)
+    : frame(window), settings(window), info(window), keys(window),
+      performance(window, [&window] { window.OpenDesktopMouseSettings(); }), macros(window),
+      lighting(window) {
+    all_ = {&frame, &settings, &info, &keys, &performance, &macros, &lighting};
+    // The information page's reset button asks the frame's question, not
+    // the frame's button.
+    info.onFactoryReset = [this] { frame.ConfirmFactoryReset(); };
+    settings.onFactoryReset = [this] { frame.ConfirmFactoryReset(); };
+    settings.onBack = [this] { frame.LeaveSettings(true); };
+    settings.versionText = [this] { return frame.VersionText(); };
+    frame.onSettingsOpened = [this] { settings.LoadOptions(); };
+}
+
+void MainPages::Build() {
+    // Creation order is stacking order: the model picture lies above the
+    // device pages, and the settings page above everything it covers.
+    frame.Build();
+    for (MainPage* page :
+         {static_cast<MainPage*>(&info), static_cast<MainPage*>(&keys), static_cast<MainPage*>(&performance),
+          static_cast<MainPage*>(&macros), static_cast<MainPage*>(&lighting)})
+        page->Build();
+    frame.BuildOverPages();
+    settings.Build();
+}
+
+void MainPages::Layout(const MRect& client, double s) {
+    for (MainPage* page : all_)
+        page->Layout(client, s);
+}
+
+void MainPages::RefreshTexts() {
+    for (MainPage* page : all_)
+        page->RefreshTexts();
+}
+
+} // namespace korvanel
