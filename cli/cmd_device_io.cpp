@@ -22,6 +22,7 @@
 #include "link/DpiCodec.h"
 #include "link/MouseConnection.h"
 #include "link/Tasks.h"
+#include "link/select/HidBackendSelect.h"
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
 #include "shell/Language.h"

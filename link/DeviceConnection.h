@@ -49,7 +49,8 @@ public:
     int WindowDeviceType() const { return windowType_.load(); }
     void SetWindowDeviceType(int deviceType) { windowType_.store(deviceType); }
 
-    DeviceManager& Devices() { return devices_; }
+    DeviceManager& Devices() const { return devices_; }
+    TaskQueue& Queue() { return queue_; }
 
 private:
     DeviceManager& devices_;

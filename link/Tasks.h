@@ -75,8 +75,13 @@ public:
     virtual void CloseFirmwareProgress() {}
 
     // The idle turn: read and handle at most one unsolicited report. It
-    // should read in short slices and return when TaskWaiting() turns true.
+    // returns when a report was handled, or as soon as TaskWaiting() turns
+    // true (a task queued, the worker stopping).
     virtual void HandleNotification() {}
+    // True when HandleNotification() itself sleeps until there is something
+    // to do; the worker then adds no pause between idle turns. Handlers
+    // whose idle turn returns at once get the short pause of the base thread.
+    virtual bool IdleTurnWaits() const { return false; }
 
     // The pauses inside a flow; false when the worker is stopping, which
     // ends the flow. The default returns at once.

@@ -54,7 +54,9 @@ bool ParsePlugList(const std::string& list, std::vector<std::pair<Connection, in
 
 namespace {
 
-constexpr int kPumpSliceMs = 50;
+// A pump sleeps until a report comes or its handle is closed (which ends
+// the read at once); the limit only bounds a wait nobody ends.
+constexpr int kPumpWaitMs = 60'000;
 
 // One interface a client opened; its pump forwards input reports as they come.
 struct OpenHandle {
@@ -90,6 +92,7 @@ struct ClientConn {
             handles.erase(it);
         }
         h->stop = true;
+        VirtualBus::Close(*h->dev); // wakes the pump now, not after its wait
         if (h->pump.joinable()) {
             h->pump.join();
         }
@@ -112,12 +115,15 @@ struct ClientConn {
 void Pump(ClientConn& conn, OpenHandle& h, uint32_t id) {
     std::vector<uint8_t> buf(kReportSize);
     while (!h.stop) {
-        const int n = h.dev->ReadTimeout(buf, kPumpSliceMs);
+        const int n = h.dev->ReadTimeout(buf, kPumpWaitMs);
         if (n > 0) {
             conn.Send(Type::Input,
                       wire::Writer().U32(id).Bytes(std::span(buf).first(static_cast<size_t>(n))));
         } else if (n < 0) {
-            conn.Send(Type::Closed, wire::Writer().U32(id));
+            // The client closed the handle itself, or the device went.
+            if (!h.stop) {
+                conn.Send(Type::Closed, wire::Writer().U32(id));
+            }
             return;
         }
     }

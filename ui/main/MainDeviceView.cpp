@@ -214,6 +214,7 @@ void DeviceMainDlg::ShowReceiverVersion(const std::string& shortVersion) {
 void DeviceMainDlg::SetBatteryInfo(int level, int charging) {
     if (auto* battery = dynamic_cast<BatteryCtrl*>(GetControl(43)))
         battery->SetBatteryInfo(level, charging != 0);
+    UpdateAnimationTimer();
 }
 
 void DeviceMainDlg::SetDeviceBattery(int deviceType, int charging, int level) {
