@@ -494,11 +494,7 @@ void MouseConnection::IdleWait(int ms) {
     DeviceManager& devices = Devices();
     if (devices.SleepsOnDescriptors({}) && Queue().WakeFd() >= 0) {
         const int wake[] = {Queue().WakeFd(), devices.ListenChangeFd()};
-        const int ready = WaitReadable(wake, ms);
-        if (ready == 0)
-            Queue().ClearWake(); // a stop's wake-up is spent; a queued code keeps it raised
-        else if (ready == 1)
-            devices.LowerListenChange();
+        SpendWake(WaitReadable(wake, ms));
         return;
     }
     // Virtual time or no descriptors: wait in slices, looking for a task.
@@ -509,6 +505,14 @@ void MouseConnection::IdleWait(int ms) {
             return;
         left -= slice;
     }
+}
+
+// After a sleep on {queue, listen change, ...} that `ready` ended.
+void MouseConnection::SpendWake(int ready) {
+    if (ready == 0)
+        Queue().ClearWake(); // a stop's wake-up is spent; a queued code keeps it raised
+    else if (ready == 1)
+        Devices().LowerListenChange();
 }
 
 std::vector<MouseConnection::Listened> MouseConnection::ListenedInterfaces() {
@@ -542,10 +546,7 @@ int MouseConnection::ReadFirstReport(std::span<const Listened> listened, std::sp
             fds.push_back(h->ReadableFd());
         const int ready = WaitReadable(fds, -1);
         if (ready < 2) {
-            if (ready == 0)
-                Queue().ClearWake();
-            else if (ready == 1)
-                devices.LowerListenChange();
+            SpendWake(ready);
             return -1;
         }
         const int index = ready - 2;

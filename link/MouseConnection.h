@@ -138,6 +138,7 @@ private:
     // Waits until a task is queued, the worker stops or what to listen to
     // changes; at most `ms` (-1: no limit).
     void IdleWait(int ms);
+    void SpendWake(int ready);
     bool Yield() const { return idleYield_ && idleYield_(); }
 
     int Profile();
