@@ -189,8 +189,7 @@ public:
             queue_.Push(code);
         if (!worker_.IsRunning())
             worker_.Start();
-        while (worker_.CompletedTasks() < target)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        worker_.WaitForCompleted(target);
     }
     void Stop() { worker_.Stop(); }
 

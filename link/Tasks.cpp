@@ -86,11 +86,28 @@ DeviceWorker::~DeviceWorker() {
 void DeviceWorker::Run() {
     if (auto code = queue_.TryPop()) {
         PerformTask(*code, handlers_);
-        ++completed_;
+        {
+            std::lock_guard lock(doneMutex_);
+            ++completed_;
+        }
+        done_.notify_all();
         return;
     }
     if (devicePresent_ && devicePresent_())
         handlers_.HandleNotification();
+}
+
+void DeviceWorker::WaitForCompleted(uint64_t count) {
+    std::unique_lock lock(doneMutex_);
+    done_.wait(lock, [&] { return completed_.load() >= count || StopRequested(); });
+}
+
+void DeviceWorker::WakeForStop() {
+    queue_.Wake();
+    {
+        std::lock_guard lock(doneMutex_); // a waiter between its check and its sleep sees the stop
+    }
+    done_.notify_all();
 }
 
 void DeviceWorker::BetweenTurns() {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "link/TaskQueue.h"
 #include "link/ThreadBasic.h"
@@ -106,17 +108,22 @@ public:
     bool TaskWaiting() const { return !queue_.Empty() || StopRequested(); }
     // Task codes performed so far (for callers that wait for their own).
     uint64_t CompletedTasks() const { return completed_.load(); }
+    // Sleeps until `count` codes have been performed in all, or a stop was
+    // asked. Any thread but the worker's.
+    void WaitForCompleted(uint64_t count);
 
 protected:
     void Run() override;
     void BetweenTurns() override;
-    void WakeForStop() override { queue_.Wake(); }
+    void WakeForStop() override;
 
 private:
     TaskQueue& queue_;
     TaskHandlers& handlers_;
     std::function<bool()> devicePresent_;
     std::atomic<uint64_t> completed_{0};
+    std::mutex doneMutex_;
+    std::condition_variable done_;
 };
 
 } // namespace korvanel

@@ -247,6 +247,23 @@ TEST(Worker, StopsPromptlyInsideALongTransaction) {
     EXPECT_EQ(h.Calls(), std::vector<std::string>{"no answer"});
 }
 
+TEST(Worker, WaitForCompletedReturnsWhenTheCodesAreDoneOrOnStop) {
+    TaskQueue queue;
+    RecordingHandlers h;
+    DeviceWorker worker(queue, h, [] { return false; });
+    queue.Push(9);
+    queue.Push(10);
+    ASSERT_TRUE(worker.Start());
+    worker.WaitForCompleted(2);
+    EXPECT_EQ(h.Calls(), (std::vector<std::string>{"dpi", "dpi colours"}));
+
+    // Nothing more is queued: only the stop ends the wait.
+    std::thread stopper([&] { worker.Stop(); });
+    worker.WaitForCompleted(3);
+    stopper.join();
+    EXPECT_EQ(worker.CompletedTasks(), 2u);
+}
+
 TEST(Worker, StartTwiceAndStopTwiceAreHarmless) {
     TaskQueue queue;
     RecordingHandlers h;
