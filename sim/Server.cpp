@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -133,6 +134,11 @@ void Pump(ClientConn& conn, OpenHandle& h, uint32_t id) {
 
 struct VirtualServer::Impl {
     explicit Impl(ServerOptions o) : options(std::move(o)) {}
+    ~Impl() {
+        if (saver.joinable()) {
+            StopSaver(); // started but never run
+        }
+    }
 
     ServerOptions options;
     VirtualBus bus{SystemClock()};
@@ -143,6 +149,12 @@ struct VirtualServer::Impl {
     std::mutex connsMu;
     std::list<std::unique_ptr<ClientConn>> conns;
     std::mutex saveMu;
+    // State files are written by a thread of their own: a request is never
+    // held up by the disk (each save ends in a sync of the file).
+    std::condition_variable saveWanted;
+    bool savePending = false; // under saveMu
+    bool saverStop = false;   // under saveMu
+    std::thread saver;
     std::atomic<bool> stopping{false};
 
     fs::path StateFile(int type) const {
@@ -180,8 +192,46 @@ struct VirtualServer::Impl {
         }
     }
 
+    // Asks the saver to write what changed; returns at once.
     void SaveChanged() {
-        std::lock_guard lk(saveMu);
+        {
+            std::lock_guard lk(saveMu);
+            savePending = true;
+        }
+        saveWanted.notify_one();
+    }
+
+    void SaveLoop() {
+        std::unique_lock lk(saveMu);
+        for (;;) {
+            saveWanted.wait(lk, [&] { return savePending || saverStop; });
+            if (!savePending && saverStop) {
+                return;
+            }
+            savePending = false;
+            lk.unlock();
+            for (int type : bus.TakeChangedTypes()) {
+                Save(type);
+            }
+            lk.lock();
+        }
+    }
+
+    void StartSaver() {
+        saver = std::thread([this] { SaveLoop(); });
+    }
+
+    // Ends the saver after it has written everything asked of it so far,
+    // then writes what changed since.
+    void StopSaver() {
+        {
+            std::lock_guard lk(saveMu);
+            saverStop = true;
+        }
+        saveWanted.notify_one();
+        if (saver.joinable()) {
+            saver.join();
+        }
         for (int type : bus.TakeChangedTypes()) {
             Save(type);
         }
@@ -356,6 +406,7 @@ bool VirtualServer::Start(std::string& error) {
     if (!s.options.stateDir.empty()) {
         s.LoadState();
     }
+    s.StartSaver();
     s.monitor = s.bus.CreateMonitor();
     s.monitor->Start([&s](const DeviceChange& c) { s.Broadcast(c); });
     for (const auto& [conn, type] : s.options.plugs) {
@@ -412,7 +463,7 @@ void VirtualServer::Run() {
     if (s.monitor) {
         s.monitor->Stop();
     }
-    s.SaveChanged();
+    s.StopSaver();
 }
 
 void VirtualServer::RequestStop() {
