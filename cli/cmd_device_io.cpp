@@ -24,6 +24,7 @@
 #include "link/DpiCodec.h"
 #include "link/MouseConnection.h"
 #include "link/Tasks.h"
+#include "link/select/HidBackendSelect.h"
 #include "performance/SettingEdits.h"
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
@@ -214,8 +215,7 @@ public:
             queue_.Push(code);
         if (!worker_.IsRunning())
             worker_.Start();
-        while (worker_.CompletedTasks() < target)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        worker_.WaitForCompleted(target);
     }
     void Stop() { worker_.Stop(); }
 

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "devices/Catalogue.h"
 #include "link/DeviceManager.h"
+#include "link/select/HidBackendSelect.h"
 #include "platform/Paths.h"
 
 namespace korvanel::cli {

@@ -58,10 +58,10 @@ public:
     int OnlineModelCount() const;
     void SetWindowDeviceType(int deviceType) { windowType_.store(deviceType); }
 
-    DeviceManager& Devices() { return devices_; }
+    DeviceManager& Devices() const { return devices_; }
+    TaskQueue& Queue() { return queue_; }
 
 protected:
-    TaskQueue& Queue() { return queue_; }
     // After the window has loaded the description of the current model (its
     // database is open then): the layer that keeps the model's profiles
     // opens them here. Worker.

@@ -14,6 +14,10 @@ namespace {
 // Pauses sleep in slices this long so that an interrupt is seen promptly.
 constexpr uint32_t kPauseSliceMs = 10;
 
+// Reports set aside during transactions that nobody took yet; beyond this
+// the oldest go (an idle turn takes one per turn, so only a flood gets here).
+constexpr std::size_t kUnsolicitedLimit = 16;
+
 constexpr uint16_t kFirmwareUsagePage = 0xFFEF;
 constexpr uint16_t kFirmwareUsage = 0x0000;
 
@@ -43,10 +47,26 @@ DeviceManager::~DeviceManager() {
     CloseAll();
 }
 
+namespace {
+
+std::unique_ptr<HidBackend>& ProcessBackend() {
+    static std::unique_ptr<HidBackend> backend;
+    return backend;
+}
+
+} // namespace
+
+void DeviceManager::InstallProcessBackend(std::unique_ptr<HidBackend> backend) {
+    if (!ProcessBackend() && backend)
+        ProcessBackend() = std::move(backend);
+}
+
 DeviceManager& DeviceManager::Instance() {
-    // The backend outlives the manager: statics die in reverse order.
-    static std::unique_ptr<HidBackend> backend = CreateHidBackendFromEnvironment();
-    static DeviceManager manager(*backend, SystemClock());
+    // The backend outlives the manager: it was created first, and statics
+    // die in reverse order.
+    if (!ProcessBackend())
+        ProcessBackend() = std::make_unique<NoHidBackend>();
+    static DeviceManager manager(*ProcessBackend(), SystemClock());
     return manager;
 }
 
@@ -208,6 +228,7 @@ void DeviceManager::CloseAll() {
         // stale pointer must never survive the records it points into.
         if (activeRecord_ != nullptr)
             ClearActiveLocked();
+        unsolicited_.clear();
     }
     // Handles close here, outside the lock.
 }
@@ -285,6 +306,7 @@ void DeviceManager::SetState(int deviceType, int kind, int state) {
         if (r->deviceType == deviceType && r->connectionKind == kind)
             r->state = state;
     }
+    listenChange_.Raise(); // a receiver's mouse may have become the active device
 }
 
 std::optional<std::pair<uint16_t, uint16_t>> DeviceManager::ActiveDeviceIds() {
@@ -328,6 +350,12 @@ void DeviceManager::ClearActive() {
 void DeviceManager::ClearActiveLocked() {
     activeHandle_ = nullptr;
     activeRecord_ = nullptr;
+    listenChange_.Raise();
+}
+
+void DeviceManager::SetOpen(bool open) {
+    open_.store(open);
+    listenChange_.Raise();
 }
 
 std::vector<std::pair<uint16_t, uint16_t>> DeviceManager::CollectionsOf(const std::string& interfaceName,
@@ -422,17 +450,51 @@ HidHandle* DeviceManager::ActiveDeviceLocked() {
     return nullptr;
 }
 
-bool DeviceManager::PollReply(HidHandle& handle, std::span<uint8_t> into) {
+bool DeviceManager::PollReply(HidHandle& handle, std::span<uint8_t> into, uint8_t command) {
     for (int attempt = 0; attempt < kReplyReads; ++attempt) {
         if (Interrupted())
             return false;
-        int n = handle.Read(into, kReplyReadTimeoutMs);
-        if (n > 0 && into[reply::kStatus] == reply::kAccepted) {
-            handle.TraceRead(into.first(std::min<std::size_t>(static_cast<std::size_t>(n), into.size())));
+        const int n = handle.Read(into, kReplyReadTimeoutMs);
+        if (n <= 0)
+            continue;
+        const auto report = into.first(std::min<std::size_t>(static_cast<std::size_t>(n), into.size()));
+        if (AnswersRequest(report, command)) {
+            handle.TraceRead(report);
             return true;
+        }
+        // Not the reply: a report the device sent unasked waits for the idle
+        // turn; a busy status or a late reply to an earlier request is dropped.
+        if (IsUnsolicitedReport(report)) {
+            handle.TraceRead(report);
+            KeepUnsolicited(handle, report);
         }
     }
     return false;
+}
+
+void DeviceManager::KeepUnsolicited(HidHandle& handle, std::span<const uint8_t> report) {
+    UnsolicitedReport kept;
+    kept.handle = &handle;
+    std::copy_n(report.begin(), std::min(report.size(), kept.report.size()), kept.report.begin());
+    std::lock_guard lock(mutex_);
+    if (unsolicited_.size() >= kUnsolicitedLimit)
+        unsolicited_.pop_front();
+    unsolicited_.push_back(kept);
+}
+
+std::optional<UnsolicitedReport> DeviceManager::TakeUnsolicited() {
+    std::lock_guard lock(mutex_);
+    if (unsolicited_.empty())
+        return std::nullopt;
+    UnsolicitedReport front = unsolicited_.front();
+    unsolicited_.pop_front();
+    return front;
+}
+
+bool DeviceManager::SleepsOnDescriptors(std::span<HidHandle* const> handles) const {
+    if (&clock_ != &SystemClock() || listenChange_.Fd() < 0)
+        return false;
+    return std::all_of(handles.begin(), handles.end(), [](HidHandle* h) { return h->ReadableFd() >= 0; });
 }
 
 bool DeviceManager::Transact(std::span<uint8_t, kReportBufferSize> buffer, std::size_t length) {
@@ -449,7 +511,7 @@ bool DeviceManager::Transact(std::span<uint8_t, kReportBufferSize> buffer, std::
     auto report = std::span<uint8_t>(scratch).first(length);
     if (handle->Write(report) <= 0)
         return false;
-    bool accepted = PollReply(*handle, report);
+    const bool accepted = PollReply(*handle, report, scratch[frame::kCommand]);
     // The caller sees what the last read left, accepted or not.
     std::copy_n(scratch.begin(), length, buffer.begin());
     return accepted;
@@ -462,7 +524,7 @@ bool DeviceManager::QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, 
     auto report = info.first(kShortReport);
     if (handle.Write(report) <= 0)
         return false;
-    return PollReply(handle, report);
+    return PollReply(handle, report, static_cast<uint8_t>(Command::DeviceInfo));
 }
 
 } // namespace korvanel

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "devices/SupportedModelSink.h"
 #include "link/Frame.h"
 #include "platform/Hid.h"
+#include "platform/HidWait.h"
 
 namespace korvanel {
 
@@ -83,6 +85,7 @@ public:
     HidHandle(std::unique_ptr<HidDevice> device, int index) : device_(std::move(device)), index_(index) {}
     int Write(std::span<const uint8_t> report);
     int Read(std::span<uint8_t> buffer, int timeoutMs) { return device_->ReadTimeout(buffer, timeoutMs); }
+    int ReadableFd() const { return device_->ReadableFd(); }
     void TraceRead(std::span<const uint8_t> report) const;
 
 private:
@@ -108,6 +111,13 @@ struct DeviceRecord : DeviceRecordInfo {
     std::unique_ptr<HidHandle> handle;
 };
 
+// A report a transaction met while it waited for its reply and that the
+// device had sent unasked; the idle turn handles it afterwards.
+struct UnsolicitedReport {
+    HidHandle* handle = nullptr; // for comparison only: valid until the next CloseAll()
+    ReportBuffer report{};
+};
+
 class DeviceManager final : public SupportedModelSink {
 public:
     DeviceManager(HidBackend& backend, Clock& clock);
@@ -115,9 +125,13 @@ public:
     DeviceManager(const DeviceManager&) = delete;
     DeviceManager& operator=(const DeviceManager&) = delete;
 
-    // The process-wide instance over the backend that KORVANEL_HID selects
-    // and the system clock; created on first use.
+    // The process-wide instance over the backend the program installed and
+    // the system clock; created on first use. Without an installed backend
+    // it sees no devices.
     static DeviceManager& Instance();
+    // Called by the program before the first Instance(), with the backend
+    // it chose (see link/select); later calls are ignored.
+    static void InstallProcessBackend(std::unique_ptr<HidBackend> backend);
 
     // --- supported models (filled from the catalogue) ---
     void ClearSupportedModels() override;
@@ -134,7 +148,7 @@ public:
     void EnumerateDevices();
     void CloseAll();
     bool IsOpen() const { return open_.load(); }
-    void SetOpen(bool open) { open_.store(open); }
+    void SetOpen(bool open);
     std::vector<DeviceRecordInfo> Records() const;
     std::vector<DeviceRecordInfo> RecordsOfCurrentType() const;
     std::vector<DeviceRecordInfo> OnlineRecordsOfCurrentType() const;
@@ -180,6 +194,19 @@ public:
     int ReadInterruptible(HidHandle& handle, std::span<uint8_t> buffer, int timeoutMs,
                           const std::function<bool()>& yield = {});
 
+    // The oldest report a transaction set aside, if any.
+    std::optional<UnsolicitedReport> TakeUnsolicited();
+
+    // Sleeping on input. Readable when what the idle turn listens to may have
+    // changed (the list opened, the active choice or a state changed); the
+    // idle turn then lowers it and looks again.
+    int ListenChangeFd() const { return listenChange_.Fd(); }
+    void LowerListenChange() { listenChange_.Lower(); }
+    // Whether waits may sleep on descriptors: time is real and every handle
+    // has one. The tests' virtual clock and descriptor-less backends read
+    // in time slices instead.
+    bool SleepsOnDescriptors(std::span<HidHandle* const> handles) const;
+
     // Runs f(records) under the device-list lock, for the worker-side
     // operations that read from or update records in place.
     template <class F>
@@ -197,7 +224,8 @@ public:
     Clock& GetClock() { return clock_; }
 
 private:
-    bool PollReply(HidHandle& handle, std::span<uint8_t> into);
+    bool PollReply(HidHandle& handle, std::span<uint8_t> into, uint8_t command);
+    void KeepUnsolicited(HidHandle& handle, std::span<const uint8_t> report);
     std::vector<DeviceRecordInfo> SnapshotOfCurrentType(bool onlineOnly) const;
     bool QueryWithRetry(DeviceRecord& record);
     HidHandle* ActiveDeviceLocked();
@@ -217,12 +245,8 @@ private:
     DeviceRecord* activeRecord_ = nullptr;
     std::unique_ptr<HidHandle> firmware_;
     std::function<bool()> interrupted_;
+    std::deque<UnsolicitedReport> unsolicited_; // under mutex_
+    WakeFlag listenChange_;
 };
-
-// The HID backend KORVANEL_HID selects: unset or empty = the hidapi backend;
-// "virtual:PATH" = the korvanel-virtual server on the Unix socket PATH. A
-// value that names nothing usable gives a backend without devices (and a
-// trace line), so the program runs and shows "no device".
-std::unique_ptr<HidBackend> CreateHidBackendFromEnvironment();
 
 } // namespace korvanel

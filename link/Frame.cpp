@@ -44,6 +44,16 @@ ReportBuffer WriteRequest(Command command, uint8_t payloadLength) {
     return b;
 }
 
+bool AnswersRequest(std::span<const uint8_t> report, uint8_t command) {
+    return report.size() > reply::kStatus && report[reply::kCode] == command &&
+           report[reply::kStatus] == reply::kAccepted;
+}
+
+bool IsUnsolicitedReport(std::span<const uint8_t> report) {
+    return !report.empty() &&
+           (report[reply::kCode] == reply::kConnectionReport || report[reply::kCode] == reply::kDpiReport);
+}
+
 std::string InfoIdentifier(std::span<const uint8_t, kReportBufferSize> info) {
     std::string id;
     for (std::size_t i = 0; i < info::kIdentifierLength; ++i) {

@@ -38,6 +38,9 @@ inline constexpr std::size_t kCode = 0; // event code of unsolicited reports
 inline constexpr std::size_t kStatus = 1;
 inline constexpr std::size_t kPayload = 4; // corresponds to request byte 5
 inline constexpr uint8_t kAccepted = 0x00;
+// Event codes of the reports the mouse and the receiver send unasked.
+inline constexpr uint8_t kConnectionReport = 0xC0;
+inline constexpr uint8_t kDpiReport = 0xC2;
 } // namespace reply
 
 // Fields of the device-information block (the reply to kDeviceInfo).
@@ -89,6 +92,13 @@ std::size_t WrittenLength(uint8_t commandCode);
 // single-page marker and their payload length; reads leave both zero.
 ReportBuffer ReadRequest(Command command);
 ReportBuffer WriteRequest(Command command, uint8_t payloadLength);
+
+// Whether a read report is the accepted reply to a request with command code
+// `command`: it names that command in byte 0 and carries status 0. A report
+// of another code is not its reply, whatever its status byte says.
+bool AnswersRequest(std::span<const uint8_t> report, uint8_t command);
+// Whether a report is one the devices send unasked (connection, DPI).
+bool IsUnsolicitedReport(std::span<const uint8_t> report);
 
 // The identifier the information block carries in bytes 4 to 7: each byte
 // one character, ending early at a zero byte.

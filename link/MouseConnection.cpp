@@ -9,6 +9,7 @@
 #include "link/LightingRows.h"
 #include "link/ProfileSnapshot.h"
 #include "link/Trace.h"
+#include "platform/HidWait.h"
 #include "platform/NumberText.h"
 #include "shell/Language.h"
 #include "store/DeviceDatabase.h"
@@ -27,8 +28,8 @@ constexpr int kFirstProfile = 1;
 constexpr int kProfileCount = 4;
 constexpr int kLastStoredProfile = 5; // deletes reach one profile further, as they always have
 constexpr int kResetLightMode = 4;
-constexpr uint8_t kDpiReport = 0xC2;
-constexpr uint8_t kConnectionReport = 0xC0;
+constexpr uint8_t kDpiReport = reply::kDpiReport;
+constexpr uint8_t kConnectionReport = reply::kConnectionReport;
 
 // Language texts of the window title.
 constexpr int kTitleNoDevice = 50;
@@ -546,79 +547,155 @@ bool MouseConnection::SendKeyTable() {
 
 // ------------------------------------------------------------ notifications
 
-void MouseConnection::IdleWait(uint32_t ms) {
-    while (ms > 0 && !Yield()) {
-        const uint32_t slice = std::min<uint32_t>(ms, 10);
+void MouseConnection::IdleWait(int ms) {
+    DeviceManager& devices = Devices();
+    if (devices.SleepsOnDescriptors({}) && Queue().WakeFd() >= 0) {
+        const int wake[] = {Queue().WakeFd(), devices.ListenChangeFd()};
+        SpendWake(WaitReadable(wake, ms));
+        return;
+    }
+    // Virtual time or no descriptors: wait in slices, looking for a task.
+    uint32_t left = ms < 0 ? kActiveReadTimeoutMs : static_cast<uint32_t>(ms);
+    while (left > 0 && !Yield()) {
+        const uint32_t slice = std::min<uint32_t>(left, 10);
         if (!Pause(slice))
             return;
-        ms -= slice;
+        left -= slice;
     }
+}
+
+// After a sleep on {queue, listen change, ...} that `ready` ended.
+void MouseConnection::SpendWake(int ready) {
+    if (ready == 0)
+        Queue().ClearWake(); // a stop's wake-up is spent; a queued code keeps it raised
+    else if (ready == 1)
+        Devices().LowerListenChange();
+}
+
+std::vector<MouseConnection::Listened> MouseConnection::ListenedInterfaces() {
+    DeviceManager& devices = Devices();
+    if (HidHandle* active = devices.ActiveDevice())
+        return {Listened{active, devices.CurrentDeviceType(), 0, 0, false}};
+    return devices.WithRecords([](auto& records) {
+        std::vector<Listened> out;
+        for (auto& r : records) {
+            if (r->connectionKind == kConnectionWireless && r->handle)
+                out.push_back({r->handle.get(), r->deviceType, r->vendorId, r->productId, true});
+        }
+        return out;
+    });
+}
+
+// The index of the interface whose report is now in `into` (`count` its
+// byte count, negative for a failed interface), or -1 when none delivered.
+int MouseConnection::ReadFirstReport(std::span<const Listened> listened, std::span<uint8_t> into, int sliceMs,
+                                     int& count) {
+    DeviceManager& devices = Devices();
+    count = 0;
+    std::vector<HidHandle*> handles;
+    for (const Listened& l : listened)
+        handles.push_back(l.handle);
+    if (devices.SleepsOnDescriptors(handles) && Queue().WakeFd() >= 0) {
+        // One sleep for everything: a report on any interface, a queued
+        // task, the stop, or a change of what to listen to.
+        std::vector<int> fds{Queue().WakeFd(), devices.ListenChangeFd()};
+        for (HidHandle* h : handles)
+            fds.push_back(h->ReadableFd());
+        const int ready = WaitReadable(fds, -1);
+        if (ready < 2) {
+            SpendWake(ready);
+            return -1;
+        }
+        const int index = ready - 2;
+        count = devices.ReadInterruptible(*handles[index], into, 0, idleYield_);
+        return count != 0 ? index : -1;
+    }
+    int failed = -1;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const int n = devices.ReadInterruptible(*handles[i], into, sliceMs, idleYield_);
+        if (n > 0) {
+            count = n;
+            return static_cast<int>(i);
+        }
+        if (n < 0)
+            failed = static_cast<int>(i);
+    }
+    if (failed >= 0)
+        count = -1;
+    return failed;
+}
+
+void MouseConnection::TakeReceiverReport(const Listened& r, const ReportBuffer& report) {
+    if (report[reply::kCode] != kConnectionReport)
+        return;
+    DeviceManager& devices = Devices();
+    const int state = report[1] == 1 ? kStateConnected : kStateDisconnected;
+    int type = r.type;
+    if (state == kStateConnected) {
+        ReportBuffer info{};
+        bool ok = devices.QueryDeviceInfo(info, *r.handle);
+        if (!ok && devices.Pause(kInfoRetryPauseMs))
+            ok = devices.QueryDeviceInfo(info, *r.handle);
+        if (ok)
+            type = devices.IdentifyModel(r.vid, r.pid, InfoIdentifier(info));
+    }
+    devices.WithRecords([&](auto& records) {
+        for (auto& rec : records) {
+            if (rec->handle.get() == r.handle) {
+                rec->state = state;
+                rec->deviceType = type;
+            }
+        }
+        return 0;
+    });
+    devices.SetState(type, kConnectionWireless, state);
 }
 
 void MouseConnection::ReadNotification(ReportBuffer& buffer, int& deviceType) {
     DeviceManager& devices = Devices();
-    if (!devices.IsOpen())
-        return;
-    deviceType = devices.CurrentDeviceType();
-    if (HidHandle* active = devices.ActiveDevice()) {
-        // A handle that fails at once (the device is going) must not make
-        // the idle worker spin until the removal is handled.
-        if (devices.ReadInterruptible(*active, buffer, kActiveReadTimeoutMs, idleYield_) < 0)
-            IdleWait(kActiveReadTimeoutMs);
+    if (!devices.IsOpen()) {
+        IdleWait(-1);
         return;
     }
+    deviceType = devices.CurrentDeviceType();
+    const std::vector<Listened> listened = ListenedInterfaces();
 
-    struct Receiver {
-        HidHandle* handle;
-        int type;
-        uint16_t vid, pid;
-    };
-    std::vector<Receiver> receivers = devices.WithRecords([](auto& records) {
-        std::vector<Receiver> out;
-        for (auto& r : records) {
-            if (r->connectionKind == kConnectionWireless && r->handle)
-                out.push_back({r->handle.get(), r->deviceType, r->vendorId, r->productId});
+    // A report a transaction met on its way comes before anything new.
+    if (auto early = devices.TakeUnsolicited()) {
+        auto from = std::find_if(listened.begin(), listened.end(),
+                                 [&](const Listened& l) { return l.handle == early->handle; });
+        if (from != listened.end() && from->receiver) {
+            deviceType = from->type;
+            TakeReceiverReport(*from, early->report);
         }
-        return out;
-    });
-    if (receivers.empty()) {
-        // Nothing to listen to: wait as long as a read would, so the idle
-        // worker does not spin.
+        buffer = early->report;
+        return;
+    }
+    if (listened.empty()) {
+        // Nothing to listen to until a task changes that.
+        IdleWait(-1);
+        return;
+    }
+    const bool active = !listened.front().receiver;
+    ReportBuffer scratch{};
+    int count = 0;
+    const int index =
+        ReadFirstReport(listened, active ? std::span(scratch) : std::span(scratch).first(kShortReport),
+                        active ? kActiveReadTimeoutMs : kReceiverReadTimeoutMs, count);
+    if (index < 0)
+        return;
+    if (count < 0) {
+        // A handle that fails at once (the device is going) must not make
+        // the idle worker spin until the removal is handled.
         IdleWait(kActiveReadTimeoutMs);
         return;
     }
-    for (const Receiver& r : receivers) {
-        ReportBuffer scratch{};
-        const int n = devices.ReadInterruptible(*r.handle, std::span(scratch).first(kShortReport),
-                                                kReceiverReadTimeoutMs, idleYield_);
-        if (n <= 0)
-            continue;
-        deviceType = r.type;
-        if (scratch[0] == kConnectionReport) {
-            const int state = scratch[1] == 1 ? kStateConnected : kStateDisconnected;
-            int type = r.type;
-            if (state == kStateConnected) {
-                ReportBuffer info{};
-                bool ok = devices.QueryDeviceInfo(info, *r.handle);
-                if (!ok && devices.Pause(kInfoRetryPauseMs))
-                    ok = devices.QueryDeviceInfo(info, *r.handle);
-                if (ok)
-                    type = devices.IdentifyModel(r.vid, r.pid, InfoIdentifier(info));
-            }
-            devices.WithRecords([&](auto& records) {
-                for (auto& rec : records) {
-                    if (rec->handle.get() == r.handle) {
-                        rec->state = state;
-                        rec->deviceType = type;
-                    }
-                }
-                return 0;
-            });
-            devices.SetState(type, kConnectionWireless, state);
-        }
-        buffer = scratch;
-        return;
+    const Listened& from = listened[static_cast<std::size_t>(index)];
+    if (from.receiver) {
+        deviceType = from.type;
+        TakeReceiverReport(from, scratch);
     }
+    buffer = scratch;
 }
 
 void MouseConnection::HandleNotification() {

@@ -19,6 +19,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "link/DeviceConnection.h"
 #include "link/MouseWindowPort.h"
@@ -62,6 +63,9 @@ public:
     void RestoreDpiDefaults() override;                            // 18
     void FactoryReset() override;                                  // 20
     void HandleNotification() override;                            // the idle turn
+    // In real time the idle turn sleeps until a report or a task; with the
+    // tests' virtual clock its reads return at once and the worker pauses.
+    bool IdleTurnWaits() const override { return Devices().SleepsOnDescriptors({}); }
 
     // ---- reading
     // True when the mouse answered and is connected.
@@ -147,7 +151,20 @@ private:
     void ApplyInfo(const MouseInfo& info, bool updateBattery);
     void HandleDpiReport(uint8_t stages);
     void HandleConnectionReport(const ReportBuffer& report, int deviceType);
-    void IdleWait(uint32_t ms);
+    // What an idle turn listens to: the active device, or every receiver.
+    struct Listened {
+        HidHandle* handle = nullptr;
+        int type = 0;
+        uint16_t vid = 0, pid = 0;
+        bool receiver = false;
+    };
+    std::vector<Listened> ListenedInterfaces();
+    int ReadFirstReport(std::span<const Listened> listened, std::span<uint8_t> into, int sliceMs, int& count);
+    void TakeReceiverReport(const Listened& receiver, const ReportBuffer& report);
+    // Waits until a task is queued, the worker stops or what to listen to
+    // changes; at most `ms` (-1: no limit).
+    void IdleWait(int ms);
+    void SpendWake(int ready);
     bool Yield() const { return idleYield_ && idleYield_(); }
 
     int Profile();

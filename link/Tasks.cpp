@@ -4,14 +4,6 @@
 
 namespace korvanel {
 
-namespace {
-
-// An idle worker without a device has nothing to poll: it sleeps until a
-// code arrives, looking again at this interval in case a device appeared.
-constexpr std::chrono::milliseconds kIdleWait{100};
-
-} // namespace
-
 bool PerformTask(int code, TaskHandlers& h) {
     switch (code) {
     case kTaskStartupDiscovery:
@@ -97,18 +89,43 @@ DeviceWorker::~DeviceWorker() {
 void DeviceWorker::Run() {
     if (auto code = queue_.TryPop()) {
         PerformTask(*code, handlers_);
-        ++completed_;
+        {
+            std::lock_guard lock(doneMutex_);
+            ++completed_;
+        }
+        done_.notify_all();
         return;
     }
     if (devicePresent_ && devicePresent_())
         handlers_.HandleNotification();
 }
 
+void DeviceWorker::WaitForCompleted(uint64_t count) {
+    std::unique_lock lock(doneMutex_);
+    done_.wait(lock, [&] { return completed_.load() >= count || StopRequested(); });
+}
+
+void DeviceWorker::WakeForStop() {
+    queue_.Wake();
+    {
+        std::lock_guard lock(doneMutex_); // a waiter between its check and its sleep sees the stop
+    }
+    done_.notify_all();
+}
+
 void DeviceWorker::BetweenTurns() {
     if (!queue_.Empty())
         return;
-    const bool polling = devicePresent_ && devicePresent_();
-    queue_.WaitForTask(polling ? std::chrono::milliseconds(PeriodMs()) : kIdleWait);
+    if (devicePresent_ && devicePresent_()) {
+        // The idle turn sleeps on the device and the queue by itself.
+        if (!handlers_.IdleTurnWaits())
+            queue_.WaitForTask(std::chrono::milliseconds(PeriodMs()));
+        return;
+    }
+    // Nothing to listen to: only a task (a device arrival among them) or
+    // the stop can give the worker something to do. Device presence changes
+    // only inside tasks, on this thread.
+    queue_.WaitForTask();
 }
 
 } // namespace korvanel

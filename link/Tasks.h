@@ -6,8 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "link/TaskQueue.h"
 #include "link/ThreadBasic.h"
@@ -79,8 +81,13 @@ public:
     virtual void CloseFirmwareProgress() {}
 
     // The idle turn: read and handle at most one unsolicited report. It
-    // should read in short slices and return when TaskWaiting() turns true.
+    // returns when a report was handled, or as soon as TaskWaiting() turns
+    // true (a task queued, the worker stopping).
     virtual void HandleNotification() {}
+    // True when HandleNotification() itself sleeps until there is something
+    // to do; the worker then adds no pause between idle turns. Handlers
+    // whose idle turn returns at once get the short pause of the base thread.
+    virtual bool IdleTurnWaits() const { return false; }
 
     // The pauses inside a flow; false when the worker is stopping, which
     // ends the flow. The default returns at once.
@@ -105,17 +112,22 @@ public:
     bool TaskWaiting() const { return !queue_.Empty() || StopRequested(); }
     // Task codes performed so far (for callers that wait for their own).
     uint64_t CompletedTasks() const { return completed_.load(); }
+    // Sleeps until `count` codes have been performed in all, or a stop was
+    // asked. Any thread but the worker's.
+    void WaitForCompleted(uint64_t count);
 
 protected:
     void Run() override;
     void BetweenTurns() override;
-    void WakeForStop() override { queue_.Wake(); }
+    void WakeForStop() override;
 
 private:
     TaskQueue& queue_;
     TaskHandlers& handlers_;
     std::function<bool()> devicePresent_;
     std::atomic<uint64_t> completed_{0};
+    std::mutex doneMutex_;
+    std::condition_variable done_;
 };
 
 } // namespace korvanel

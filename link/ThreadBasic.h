@@ -1,10 +1,10 @@
 // The worker thread base: Start() runs Run() turn after turn until Stop().
 //
 // Stop() does not give up on a slow turn: it clears the running flag, wakes
-// the thread and joins it. Everything the turn waits on (reply polling,
-// pauses, the pause between turns) checks the flag in short slices, so a
-// stopping worker leaves within about one read time-out, and the owner can
-// tear down what the worker touches once Stop() has returned.
+// the thread and joins it. Reply polling and pauses check the flag in short
+// slices and the idle waits are woken (WakeForStop), so a stopping worker
+// leaves within about one read time-out, and the owner can tear down what
+// the worker touches once Stop() has returned.
 #pragma once
 
 #include <atomic>

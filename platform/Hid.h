@@ -41,6 +41,11 @@ public:
     // returns at once). A leading report id of 0 is not delivered, as hidapi
     // does on hidraw. Returns the byte count, 0 on time-out, -1 on error.
     virtual int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) = 0;
+    // A descriptor that polls readable while an input report waits (or the
+    // interface has failed), so that a reader can sleep on several
+    // interfaces and its own wake-up at once; -1 when the backend has none,
+    // and the reader then reads with time-outs.
+    virtual int ReadableFd() const { return -1; }
 };
 
 // Arrival or removal of an HID interface. The name is built like the
@@ -72,6 +77,14 @@ public:
     virtual std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId = 0, uint16_t productId = 0) = 0;
     // nullptr when the interface cannot be opened.
     virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+};
+
+// A backend without devices: stands in when the chosen one is not reachable,
+// so a program shows its no-device state instead of failing.
+class NoHidBackend final : public HidBackend {
+public:
+    std::vector<HidDeviceInfo> Enumerate(uint16_t, uint16_t) override { return {}; }
+    std::unique_ptr<HidDevice> Open(const std::string&) override { return nullptr; }
 };
 
 // Milliseconds of a monotonic clock, and sleeping on it. The virtual clock

@@ -1,9 +1,15 @@
 #include "platform/HidApi.h"
 
+#include <fcntl.h>
 #include <hidapi/hidapi.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <mutex>
 
+#include "platform/FileDescriptor.h"
 #include "platform/UdevMonitor.h"
 
 namespace korvanel {
@@ -34,28 +40,48 @@ HidLibrary& Library() {
     return library;
 }
 
-struct DeviceCloser {
-    void operator()(hid_device* d) const { hid_close(d); }
-};
-
 struct EnumerationFreer {
     void operator()(hid_device_info* d) const { hid_free_enumeration(d); }
 };
 
-class HidApiDevice final : public HidDevice {
+// An opened hidraw node. hidapi finds the interfaces and their top-level
+// collections; the reports go through the node's descriptor directly (as
+// hidapi's own hidraw backend does: one write per output report, one read
+// per input report), so that the link can sleep in poll() on it together
+// with its other wake-up sources instead of reading in time slices.
+class HidrawDevice final : public HidDevice {
 public:
-    explicit HidApiDevice(hid_device* device) : device_(device) {}
+    explicit HidrawDevice(int fd) : fd_(fd) {}
     int Write(std::span<const uint8_t> data) override {
-        int n = hid_write(device_.get(), data.data(), data.size());
-        return n < 0 ? -1 : n;
+        for (;;) {
+            const ssize_t n = ::write(fd_.get(), data.data(), data.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n < 0 ? -1 : static_cast<int>(n);
+        }
     }
     int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) override {
-        int n = hid_read_timeout(device_.get(), buf.data(), buf.size(), timeoutMs);
-        return n < 0 ? -1 : n;
+        pollfd p{fd_.get(), POLLIN, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            return 0;
+        // A node whose device went away reports a hang-up or an error.
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return -1;
+        const ssize_t n = ::read(fd_.get(), buf.data(), buf.size());
+        if (n < 0)
+            return errno == EAGAIN || errno == EINTR ? 0 : -1;
+        return static_cast<int>(n);
     }
+    int ReadableFd() const override { return fd_.get(); }
 
 private:
-    std::unique_ptr<hid_device, DeviceCloser> device_;
+    FileDescriptor fd_;
 };
 
 } // namespace
@@ -90,12 +116,12 @@ std::vector<HidDeviceInfo> HidApiBackend::Enumerate(uint16_t vendorId, uint16_t 
 }
 
 std::unique_ptr<HidDevice> HidApiBackend::Open(const std::string& path) {
-    if (!Library().EnsureInitialised())
+    // Non-blocking, so that a read after a poll that raced with another
+    // reader never blocks.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return nullptr;
-    hid_device* device = hid_open_path(path.c_str());
-    if (device == nullptr)
-        return nullptr;
-    return std::make_unique<HidApiDevice>(device);
+    return std::make_unique<HidrawDevice>(fd);
 }
 
 } // namespace korvanel

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace korvanel::sim {
@@ -59,17 +61,22 @@ ControlResult Plug(VirtualBus& bus, const std::vector<std::string>& args, bool p
 
 ControlResult SetFault(VirtualBus& bus, const std::vector<std::string>& args) {
     if (args.size() < 2) {
-        return Fail("expected busy N, silent, late MS, drop, drop-after N or none");
+        return Fail("expected busy N, silent, late MS, drop, drop-after N, interject N, stale N or none");
     }
     const std::string& kind = args[1];
     sim::Fault f;
     size_t next = 2;
-    if (kind == "busy" || kind == "late" || kind == "drop-after") {
+    static const std::map<std::string, Fault::Kind> counted = {
+        {"busy", Fault::Kind::Busy},       {"late", Fault::Kind::Late},
+        {"drop-after", Fault::Kind::Drop}, {"interject", Fault::Kind::Interject},
+        {"stale", Fault::Kind::Stale},
+    };
+    if (auto it = counted.find(kind); it != counted.end()) {
         if (args.size() < 3 || !ParseInt(args[2], f.count) || f.count < 0) {
             return Fail(kind + " needs a count");
         }
         next = 3;
-        f.kind = kind == "busy" ? Fault::Kind::Busy : kind == "late" ? Fault::Kind::Late : Fault::Kind::Drop;
+        f.kind = it->second;
     } else if (kind == "silent") {
         f.kind = Fault::Kind::Silent;
     } else if (kind == "drop") {
@@ -196,6 +203,9 @@ std::string ControlUsage() {
            "  fault late MS [TYPE]           replies come MS milliseconds after the request\n"
            "  fault drop [TYPE]              the device falls off the bus at the next write\n"
            "  fault drop-after N [TYPE]      ... after N more successful writes\n"
+           "  fault interject N [TYPE]       the next N replies come behind an unasked report\n"
+           "                                 (0xC0 through the receiver, 0xC2 by cable)\n"
+           "  fault stale N [TYPE]           the next N replies come behind a copy of the previous one\n"
            "  fault none [TYPE]              behave again\n"
            "  state [TYPE]                   the firmware's stored settings as key=value lines\n"
            "                                 (firmware_image_length counts whole 16-byte records;\n"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -54,7 +55,9 @@ bool ParsePlugList(const std::string& list, std::vector<std::pair<Connection, in
 
 namespace {
 
-constexpr int kPumpSliceMs = 50;
+// A pump sleeps until a report comes or its handle is closed (which ends
+// the read at once); the limit only bounds a wait nobody ends.
+constexpr int kPumpWaitMs = 60'000;
 
 // One interface a client opened; its pump forwards input reports as they come.
 struct OpenHandle {
@@ -90,6 +93,7 @@ struct ClientConn {
             handles.erase(it);
         }
         h->stop = true;
+        VirtualBus::Close(*h->dev); // wakes the pump now, not after its wait
         if (h->pump.joinable()) {
             h->pump.join();
         }
@@ -112,12 +116,15 @@ struct ClientConn {
 void Pump(ClientConn& conn, OpenHandle& h, uint32_t id) {
     std::vector<uint8_t> buf(kReportSize);
     while (!h.stop) {
-        const int n = h.dev->ReadTimeout(buf, kPumpSliceMs);
+        const int n = h.dev->ReadTimeout(buf, kPumpWaitMs);
         if (n > 0) {
             conn.Send(Type::Input,
                       wire::Writer().U32(id).Bytes(std::span(buf).first(static_cast<size_t>(n))));
         } else if (n < 0) {
-            conn.Send(Type::Closed, wire::Writer().U32(id));
+            // The client closed the handle itself, or the device went.
+            if (!h.stop) {
+                conn.Send(Type::Closed, wire::Writer().U32(id));
+            }
             return;
         }
     }
@@ -127,6 +134,11 @@ void Pump(ClientConn& conn, OpenHandle& h, uint32_t id) {
 
 struct VirtualServer::Impl {
     explicit Impl(ServerOptions o) : options(std::move(o)) {}
+    ~Impl() {
+        if (saver.joinable()) {
+            StopSaver(); // started but never run
+        }
+    }
 
     ServerOptions options;
     VirtualBus bus{SystemClock()};
@@ -137,6 +149,12 @@ struct VirtualServer::Impl {
     std::mutex connsMu;
     std::list<std::unique_ptr<ClientConn>> conns;
     std::mutex saveMu;
+    // State files are written by a thread of their own: a request is never
+    // held up by the disk (each save ends in a sync of the file).
+    std::condition_variable saveWanted;
+    bool savePending = false; // under saveMu
+    bool saverStop = false;   // under saveMu
+    std::thread saver;
     std::atomic<bool> stopping{false};
 
     fs::path StateFile(int type) const {
@@ -174,8 +192,46 @@ struct VirtualServer::Impl {
         }
     }
 
+    // Asks the saver to write what changed; returns at once.
     void SaveChanged() {
-        std::lock_guard lk(saveMu);
+        {
+            std::lock_guard lk(saveMu);
+            savePending = true;
+        }
+        saveWanted.notify_one();
+    }
+
+    void SaveLoop() {
+        std::unique_lock lk(saveMu);
+        for (;;) {
+            saveWanted.wait(lk, [&] { return savePending || saverStop; });
+            if (!savePending && saverStop) {
+                return;
+            }
+            savePending = false;
+            lk.unlock();
+            for (int type : bus.TakeChangedTypes()) {
+                Save(type);
+            }
+            lk.lock();
+        }
+    }
+
+    void StartSaver() {
+        saver = std::thread([this] { SaveLoop(); });
+    }
+
+    // Ends the saver after it has written everything asked of it so far,
+    // then writes what changed since.
+    void StopSaver() {
+        {
+            std::lock_guard lk(saveMu);
+            saverStop = true;
+        }
+        saveWanted.notify_one();
+        if (saver.joinable()) {
+            saver.join();
+        }
         for (int type : bus.TakeChangedTypes()) {
             Save(type);
         }
@@ -350,6 +406,7 @@ bool VirtualServer::Start(std::string& error) {
     if (!s.options.stateDir.empty()) {
         s.LoadState();
     }
+    s.StartSaver();
     s.monitor = s.bus.CreateMonitor();
     s.monitor->Start([&s](const DeviceChange& c) { s.Broadcast(c); });
     for (const auto& [conn, type] : s.options.plugs) {
@@ -406,7 +463,7 @@ void VirtualServer::Run() {
     if (s.monitor) {
         s.monitor->Stop();
     }
-    s.SaveChanged();
+    s.StopSaver();
 }
 
 void VirtualServer::RequestStop() {

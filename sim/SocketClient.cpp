@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/HidWait.h"
 #include "sim/Wire.h"
 
 namespace korvanel::sim {
@@ -24,9 +25,19 @@ constexpr auto kReplyTimeout = std::chrono::seconds(5);
 // As hidraw does, a reader that falls behind loses the oldest reports.
 constexpr size_t kQueueLimit = 30;
 
+// An opened interface's input. `readable` is raised while a report waits or
+// the handle is dead, so the link can sleep in poll() on it.
 struct RemoteHandle {
     std::deque<std::vector<uint8_t>> queue;
     bool dead = false;
+    WakeFlag readable;
+
+    void UpdateReadable() {
+        if (!queue.empty() || dead)
+            readable.Raise();
+        else
+            readable.Lower();
+    }
 };
 
 // One socket to the server and the thread that reads it: replies go to the
@@ -108,6 +119,7 @@ public:
         if (!h.queue.empty()) {
             std::vector<uint8_t> report = std::move(h.queue.front());
             h.queue.pop_front();
+            h.UpdateReadable();
             const size_t n = std::min(report.size(), buf.size());
             std::copy_n(report.begin(), n, buf.begin());
             return static_cast<int>(n);
@@ -141,6 +153,7 @@ private:
                             it->second->queue.pop_front();
                         }
                     }
+                    it->second->UpdateReadable();
                 }
                 cv_.notify_all();
             } else if (m.type == Type::Change) {
@@ -170,6 +183,7 @@ private:
         alive_ = false;
         for (auto& [id, h] : handles_) {
             h->dead = true;
+            h->UpdateReadable();
         }
         cv_.notify_all();
     }
@@ -207,6 +221,8 @@ public:
     int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) override {
         return conn_->Read(*h_, buf, timeoutMs);
     }
+
+    int ReadableFd() const override { return h_->readable.Fd(); }
 
 private:
     std::shared_ptr<Connection> conn_;

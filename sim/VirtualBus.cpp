@@ -57,7 +57,26 @@ struct Mouse {
     FirmwareUpdater updater;
     std::vector<ReceivedFrame> log;
     bool changed = false;
+    Report lastReply; // for the Stale fault
 };
+
+Report ConnectionReport(bool linked, uint8_t battery, bool charging) {
+    Report report(kReportSize, 0);
+    report[0] = kConnectionReport;
+    report[1] = linked ? 1 : 0;
+    report[2] = linked ? battery : 0;
+    report[3] = linked && charging ? 1 : 0;
+    return report;
+}
+
+// A fault that adds a report in front of `count` replies; false once spent.
+bool TakeFaultTurn(Fault& fault, Fault::Kind kind) {
+    if (fault.kind != kind || fault.count <= 0)
+        return false;
+    if (--fault.count == 0)
+        fault = {};
+    return true;
+}
 
 bool TimeReached(uint32_t now, uint32_t at) {
     return static_cast<int32_t>(at - now) <= 0;
@@ -277,6 +296,11 @@ public:
 
     int Write(std::span<const uint8_t> data) override;
     int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) override;
+    void Close() {
+        std::lock_guard lk(core_->mu);
+        st_->dead = true;
+        core_->cv.notify_all();
+    }
 
 private:
     std::shared_ptr<VirtualBus::Core> core_;
@@ -344,9 +368,24 @@ int VirtualHandle::Write(std::span<const uint8_t> data) {
     // superseded by the new one.
     c.ForHandles(dev->id, st_->iface,
                  [](HandleState& h) { std::erase_if(h.queue, [](const Queued& q) { return q.reply; }); });
+    const uint32_t now = c.clock.TickCount();
+    if (TakeFaultTurn(m->fault, Fault::Kind::Interject)) {
+        if (viaReceiver) {
+            c.Deliver(*dev, st_->iface, ConnectionReport(m->linked, m->battery, m->charging), false, now);
+        } else {
+            Report dpi(kReportSize, 0);
+            dpi[0] = kDpiReport;
+            dpi[1] = static_cast<uint8_t>((m->fw.State().dpiIndex << 4) | (m->fw.State().dpiCount & 0x0F));
+            c.Deliver(*dev, st_->iface, dpi, false, now);
+        }
+    }
+    if (!m->lastReply.empty() && TakeFaultTurn(m->fault, Fault::Kind::Stale)) {
+        c.Deliver(*dev, st_->iface, m->lastReply, false, now);
+    }
+    m->lastReply = *reply;
     const uint32_t delay =
         m->fault.kind == Fault::Kind::Late ? static_cast<uint32_t>(m->fault.count) : kReplyDelayMs;
-    c.Deliver(*dev, st_->iface, *reply, true, c.clock.TickCount() + delay);
+    c.Deliver(*dev, st_->iface, *reply, true, now + delay);
     return written;
 }
 
@@ -510,12 +549,7 @@ bool VirtualBus::SetLinked(int deviceType, bool linked) {
     }
     m->linked = linked;
     if (Physical* r = core_->FindDevice(deviceType, Connection::Receiver)) {
-        Report report(kReportSize, 0);
-        report[0] = kConnectionReport;
-        report[1] = linked ? 1 : 0;
-        report[2] = linked ? m->battery : 0;
-        report[3] = linked && m->charging ? 1 : 0;
-        core_->DeliverUnsolicited(*r, report);
+        core_->DeliverUnsolicited(*r, ConnectionReport(linked, m->battery, m->charging));
     }
     return true;
 }
@@ -553,14 +587,15 @@ bool VirtualBus::SetBattery(int deviceType, uint8_t level, bool charging) {
     m->battery = level;
     m->charging = charging;
     if (Physical* r = core_->FindDevice(deviceType, Connection::Receiver); r && m->linked) {
-        Report report(kReportSize, 0);
-        report[0] = kConnectionReport;
-        report[1] = 1;
-        report[2] = level;
-        report[3] = charging ? 1 : 0;
-        core_->DeliverUnsolicited(*r, report);
+        core_->DeliverUnsolicited(*r, ConnectionReport(true, level, charging));
     }
     return true;
+}
+
+void VirtualBus::Close(HidDevice& handle) {
+    if (auto* h = dynamic_cast<VirtualHandle*>(&handle)) {
+        h->Close();
+    }
 }
 
 bool VirtualBus::SetFault(int deviceType, Fault fault) {

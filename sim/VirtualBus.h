@@ -29,6 +29,13 @@ struct Fault {
         Silent, // commands are ignored: writes succeed, nothing is answered or stored
         Late,   // replies arrive `count` ms after the request instead of 1 ms
         Drop,   // after `count` more successful writes the device falls off the bus
+        // The next `count` replies each come behind a report sent unasked:
+        // the connection report (the link's facts) through a receiver, the
+        // DPI report (the active stage) by cable. Nothing changes state.
+        Interject,
+        // The next `count` replies each come behind a second copy of the
+        // previous reply, as a reply arriving too late for its own request.
+        Stale,
     };
     Kind kind = Kind::None;
     int count = 0;
@@ -79,6 +86,10 @@ public:
     bool SetBattery(int deviceType, uint8_t level, bool charging);
 
     bool SetFault(int deviceType, Fault fault);
+
+    // Ends a read waiting on a handle this bus opened at once and makes the
+    // handle fail from now on (the server closes a client's handle with it).
+    static void Close(HidDevice& handle);
     Fault GetFault(int deviceType) const;
 
     // The firmware's stored settings (nullopt for a type never plugged or

@@ -4,12 +4,15 @@
 // notification polls.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "FakeMouseWindow.h"
+#include "ObservedBackend.h"
 #include "VirtualServerProcess.h"
 #include "link/MouseConnection.h"
 #include "store/DeviceDatabase.h"
@@ -19,45 +22,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Remembers when anything was last written, to time a task's first frame.
-class TimedBackend final : public HidBackend {
-public:
-    explicit TimedBackend(std::unique_ptr<HidBackend> inner) : inner_(std::move(inner)) {}
-    std::vector<HidDeviceInfo> Enumerate(uint16_t vid, uint16_t pid) override {
-        return inner_->Enumerate(vid, pid);
-    }
-    std::unique_ptr<HidDevice> Open(const std::string& path) override {
-        auto device = inner_->Open(path);
-        return device ? std::make_unique<Device>(std::move(device), lastWrite) : nullptr;
-    }
-    std::atomic<int64_t> lastWrite{0};
-
-private:
-    class Device final : public HidDevice {
-    public:
-        Device(std::unique_ptr<HidDevice> inner, std::atomic<int64_t>& stamp)
-            : inner_(std::move(inner)), stamp_(stamp) {}
-        int Write(std::span<const uint8_t> data) override {
-            stamp_.store(Clock::now().time_since_epoch().count());
-            return inner_->Write(data);
-        }
-        int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) override {
-            return inner_->ReadTimeout(buf, timeoutMs);
-        }
-
-    private:
-        std::unique_ptr<HidDevice> inner_;
-        std::atomic<int64_t>& stamp_;
-    };
-    std::unique_ptr<HidBackend> inner_;
-};
-
 // The server, the link, a model database with four profiles and a window
 // that shows nothing; discovered and read once.
 struct Stack {
     Stack()
         : server("wired:1"), backend(server.Ready() ? sim::ConnectVirtualServer(server.Socket()) : nullptr),
           timed(std::move(backend)), devices(timed, SystemClock()), connection(devices, window, queue, db) {
+        // Remembers when anything was last written, to time a task's first frame.
+        timed.onWrite = [this] { lastWrite.store(Clock::now().time_since_epoch().count()); };
         std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-bench-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         std::filesystem::create_directories(root + "/db");
@@ -84,7 +56,8 @@ struct Stack {
 
     test::VirtualServerProcess server;
     std::unique_ptr<HidBackend> backend;
-    TimedBackend timed;
+    test::ObservedBackend timed;
+    std::atomic<int64_t> lastWrite{0};
     DeviceManager devices;
     test::FakeMouseWindow window;
     TaskQueue queue;
@@ -122,9 +95,10 @@ void BM_WholeProfileWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeProfileWrite)->Unit(benchmark::kMillisecond);
 
-// The worker runs with a device present and nothing queued, so it sits in
-// its 100 ms notification read; the task must cut that read short.
-void BM_TaskLatencyWhileIdlePolling(benchmark::State& state) {
+// The worker runs with a device present and nothing queued, so it sleeps
+// on the device and the queue; the task must wake it at once. The counters
+// give the median and the 95th percentile of the samples, in microseconds.
+void BM_TaskLatencyWhileIdle(benchmark::State& state) {
     Stack s;
     if (!s.Ready(state))
         return;
@@ -132,6 +106,7 @@ void BM_TaskLatencyWhileIdlePolling(benchmark::State& state) {
     s.devices.SetInterruptCheck([&] { return worker.StopRequested(); });
     s.connection.SetIdleYield([&] { return worker.TaskWaiting(); });
     worker.Start();
+    std::vector<double> samples;
     int phase = 0;
     for (auto _ : state) {
         // Land at different points of the idle read.
@@ -141,13 +116,20 @@ void BM_TaskLatencyWhileIdlePolling(benchmark::State& state) {
         s.queue.Push(kTaskSetReportRate);
         while (worker.CompletedTasks() == done)
             std::this_thread::yield();
-        const int64_t written = s.timed.lastWrite.load();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::duration(written - queued)).count());
+        const int64_t written = s.lastWrite.load();
+        const double seconds = std::chrono::duration<double>(Clock::duration(written - queued)).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+    }
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_us"] = samples[samples.size() / 2];
+        state.counters["p95_us"] = samples[(samples.size() * 95 + 99) / 100 - 1];
     }
     worker.Stop();
     s.devices.SetInterruptCheck({});
 }
-BENCHMARK(BM_TaskLatencyWhileIdlePolling)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_TaskLatencyWhileIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 } // namespace korvanel

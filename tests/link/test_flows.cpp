@@ -514,3 +514,59 @@ TEST_F(FlowTest, ThroughTheWorker) {
 
 } // namespace
 } // namespace korvanel
+
+namespace korvanel {
+namespace {
+
+// The receiver reports the mouse gone while a setting waits for its reply:
+// that report is not the reply (the setting fails), and the next idle turn
+// handles it as the report it is.
+TEST_F(FlowTest, ConnectionReportDuringASetIsNotItsReply) {
+    Connect(sim::Connection::Receiver);
+    const int rate = Firmware().reportRate;
+    Set("report_rate", rate == 8 ? 4 : 8);
+    ASSERT_TRUE(bus.SetLinked(1, false)); // 0xC0 00 now waits on the receiver's interface
+    window.ClearLog();
+    EXPECT_FALSE(connection.SendReportRate());
+    EXPECT_EQ(Firmware().reportRate, rate);
+    connection.HandleNotification();
+    EXPECT_TRUE(window.Has("title 50"));
+    EXPECT_TRUE(window.Has("entry 1 kind 1 state 0"));
+    EXPECT_FALSE(connection.ModelPresent());
+}
+
+// A report the mouse sends while a command polls reaches the notification
+// handling afterwards; a late reply to an earlier command is never stored
+// as the answer to the next one.
+TEST_F(FlowTest, ReportsMetDuringACommandAreHandledAfterIt) {
+    Connect(sim::Connection::Wired);
+    sim::FirmwareState fw = Firmware();
+    fw.dpiIndex = 3; // the report sent during the command carries stage 3
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+    ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::Interject, 1}));
+    Set("report_rate", 8);
+    EXPECT_TRUE(connection.SendReportRate());
+    EXPECT_EQ(Firmware().reportRate, 8);
+    connection.HandleNotification();
+    EXPECT_EQ(Value("dpi_index"), "3");
+}
+
+TEST_F(FlowTest, ALateReplyOfAnotherCommandIsNotStored) {
+    Connect(sim::Connection::Wired);
+    sim::FirmwareState fw = Firmware();
+    for (std::size_t n = 0; n < fw.dpiColour.size(); ++n)
+        fw.dpiColour[n] = 0x102030u * static_cast<uint32_t>(n + 1);
+    fw.sleepLight = 3;
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+    // Every reply of the read comes behind a copy of the one before it: the
+    // stage read's reply arrives again while the colours are asked for.
+    ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::Stale, 100}));
+    connection.ForgetReadModels();
+    ASSERT_TRUE(connection.ReadMouseConfiguration());
+    for (std::size_t n = 0; n < fw.dpiColour.size(); ++n)
+        EXPECT_EQ(Value("dpi_group" + std::to_string(n) + "_rgb"), std::to_string(fw.dpiColour[n])) << n;
+    EXPECT_EQ(Value("sleep_light"), "3");
+}
+
+} // namespace
+} // namespace korvanel

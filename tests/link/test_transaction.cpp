@@ -84,6 +84,88 @@ TEST_F(Transaction, SilentDeviceCostsFiftyReadTimeouts) {
     EXPECT_EQ(b[32], 0x42);
 }
 
+// Only a report naming the request's command with status 0 is its reply.
+// What the devices send unasked waits for the idle turn; anything else
+// (a late reply to an earlier request, a busy status) is dropped.
+TEST_F(Transaction, TheReplyIsTheReportOfTheRequestsCommand) {
+    struct Case {
+        const char* what;
+        Command request;
+        std::vector<Bytes> reads;
+        bool answered;
+        uint8_t payload;               // reply byte 4 after an answer
+        std::vector<uint8_t> setAside; // codes of the unsolicited reports kept, in order
+    };
+    const Case cases[] = {
+        {"mouse left during a set", Command::SetDpiStages, {Reply(0xC0, 0x00)}, false, 0, {0xC0}},
+        {"connection report before the reply",
+         Command::SetDpiStages,
+         {Reply(0xC0, 0x01, {0x50}), Reply(0x03, 0x00, {0x77})},
+         true,
+         0x77,
+         {0xC0}},
+        {"DPI button before the reply",
+         Command::ReadReportRate,
+         {Reply(0xC2, 0x31), Reply(0x12, 0x00, {0x04})},
+         true,
+         0x04,
+         {0xC2}},
+        {"late reply of the stage read",
+         Command::ReadDpiColours,
+         {Reply(0x13, 0x00, {0x36, 0x0B}), Reply(0x14, 0x00, {0xFF, 0x00, 0x00})},
+         true,
+         0xFF,
+         {}},
+        {"only a late reply of another command",
+         Command::ReadDpiColours,
+         {Reply(0x13, 0x00, {0x36})},
+         false,
+         0,
+         {}},
+        {"busy, then unasked, then the reply",
+         Command::SetReportRate,
+         {Reply(0x02, 0x01), Reply(0xC2, 0x21), Reply(0x02, 0x00, {0x01})},
+         true,
+         0x01,
+         {0xC2}},
+    };
+    auto cable = test::AddMouse(bus, 0x0001, "K7W1");
+    for (const Case& c : cases) {
+        Discover(1); // a fresh pass also forgets what earlier cases set aside
+        for (const Bytes& r : c.reads)
+            cable->Queue(r);
+        ReportBuffer b = Request(c.request);
+        EXPECT_EQ(devices.Transact(b, WrittenLength(c.request)), c.answered) << c.what;
+        if (c.answered) {
+            EXPECT_EQ(b[0], static_cast<uint8_t>(c.request)) << c.what;
+            EXPECT_EQ(b[4], c.payload) << c.what;
+        }
+        std::vector<uint8_t> kept;
+        while (auto r = devices.TakeUnsolicited()) {
+            EXPECT_EQ(r->handle, devices.ActiveDevice()) << c.what;
+            kept.push_back(r->report[0]);
+        }
+        EXPECT_EQ(kept, c.setAside) << c.what;
+    }
+}
+
+TEST_F(Transaction, InformationQueryTakesOnlyTheInformationBlock) {
+    auto cable = test::AddMouse(bus, 0x0001, "K7W1"); // answers 0x10 behind what is queued
+    Discover(1);
+    HidHandle* handle = devices.ActiveDevice();
+    ASSERT_NE(handle, nullptr);
+    cable->Queue(Reply(0xC2, 0x31));
+    cable->Queue(Reply(0x12, 0x00, {0x04}));
+    ReportBuffer info{};
+    ASSERT_TRUE(devices.QueryDeviceInfo(info, *handle));
+    EXPECT_EQ(info[0], 0x10);
+    EXPECT_EQ(InfoIdentifier(info), "K7W1");
+    auto kept = devices.TakeUnsolicited();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->report[0], 0xC2);
+    EXPECT_FALSE(devices.TakeUnsolicited().has_value());
+}
+
 TEST_F(Transaction, ReadErrorsAreSkippedLikeTimeouts) {
     auto cable = test::AddMouse(bus, 0x0001, "K7W1");
     Discover(1);

@@ -12,6 +12,7 @@
 #include "WaitUntil.h"
 #include "link/DeviceManager.h"
 #include "link/Tasks.h"
+#include "platform/HidWait.h"
 
 namespace korvanel {
 namespace {
@@ -111,6 +112,65 @@ TEST(TaskTable, AStoppingWorkerAbandonsTheFlowAtItsPause) {
     EXPECT_EQ(h.Calls(), (std::vector<std::string>{"pause 500", "flash", "pause 100"}));
 }
 
+// A code is not queued behind the same code: rapid changes of one setting
+// write once. Anything in between keeps both, in order.
+TEST(TaskQueue, MergesACodeWithTheSameCodeWaitingLast) {
+    struct Case {
+        std::vector<int> pushed;
+        std::vector<int> performed;
+    };
+    const Case cases[] = {
+        {{9, 9}, {9}},
+        {{9, 10, 9}, {9, 10, 9}},
+        {{9, 9, 9, 10, 10, 9, 9}, {9, 10, 9}},
+        {{2, 2, 2, 11}, {2, 11}},
+        {{11}, {11}},
+    };
+    for (const Case& c : cases) {
+        TaskQueue queue;
+        for (int code : c.pushed)
+            queue.Push(code);
+        std::vector<int> out;
+        while (auto code = queue.TryPop())
+            out.push_back(*code);
+        EXPECT_EQ(out, c.performed) << ::testing::PrintToString(c.pushed);
+    }
+    // A code already taken by the worker is queued again: the values stored
+    // since may not have been written yet.
+    TaskQueue queue;
+    queue.Push(9);
+    EXPECT_EQ(queue.TryPop(), 9);
+    EXPECT_TRUE(queue.Push(9));
+    EXPECT_FALSE(queue.Push(9));
+    EXPECT_EQ(queue.Size(), 1u);
+}
+
+// The descriptor an idle worker sleeps on: readable exactly while a code
+// waits or a stop asked it to wake.
+TEST(TaskQueue, WakeDescriptorIsReadableWhileACodeWaitsOrAfterWake) {
+    TaskQueue queue;
+    ASSERT_GE(queue.WakeFd(), 0);
+    auto readable = [&] {
+        const int fd[] = {queue.WakeFd()};
+        return WaitReadable(fd, 0) == 0;
+    };
+    EXPECT_FALSE(readable());
+    queue.Push(9);
+    queue.Push(10);
+    EXPECT_TRUE(readable());
+    queue.TryPop();
+    EXPECT_TRUE(readable());
+    queue.TryPop();
+    EXPECT_FALSE(readable());
+    queue.Wake();
+    EXPECT_TRUE(readable());
+    queue.ClearWake();
+    EXPECT_FALSE(readable());
+    queue.Wake();
+    EXPECT_FALSE(queue.WaitForTask()); // returns at once for the wake, with nothing queued
+    EXPECT_FALSE(readable());
+}
+
 using test::WaitUntil;
 
 TEST(Worker, PerformsQueuedCodesInOrderOneAtATime) {
@@ -185,6 +245,23 @@ TEST(Worker, StopsPromptlyInsideALongTransaction) {
     EXPECT_LT(took, 500ms); // the transaction alone would take 1.5 s
     EXPECT_LT(cable->ReadCount(), 50);
     EXPECT_EQ(h.Calls(), std::vector<std::string>{"no answer"});
+}
+
+TEST(Worker, WaitForCompletedReturnsWhenTheCodesAreDoneOrOnStop) {
+    TaskQueue queue;
+    RecordingHandlers h;
+    DeviceWorker worker(queue, h, [] { return false; });
+    queue.Push(9);
+    queue.Push(10);
+    ASSERT_TRUE(worker.Start());
+    worker.WaitForCompleted(2);
+    EXPECT_EQ(h.Calls(), (std::vector<std::string>{"dpi", "dpi colours"}));
+
+    // Nothing more is queued: only the stop ends the wait.
+    std::thread stopper([&] { worker.Stop(); });
+    worker.WaitForCompleted(3);
+    stopper.join();
+    EXPECT_EQ(worker.CompletedTasks(), 2u);
 }
 
 TEST(Worker, StartTwiceAndStopTwiceAreHarmless) {

@@ -36,7 +36,10 @@ void BM_InProcessBusTransaction(benchmark::State& state) {
 }
 BENCHMARK(BM_InProcessBusTransaction);
 
-void BM_SocketServerTransaction(benchmark::State& state) {
+// Runs `body(backend, device)` against a korvanel-virtual server in this
+// process with the cable of model 1 plugged; `device` is its command interface.
+template <class Body>
+void WithServedDevice(benchmark::State& state, Body body) {
     const std::string socket = "/tmp/kvbench-" + std::to_string(::getpid());
     VirtualServer server(ServerOptions{socket, "", {{Connection::Wired, 1}}});
     std::string error;
@@ -51,16 +54,39 @@ void BM_SocketServerTransaction(benchmark::State& state) {
         if (!dev) {
             state.SkipWithError("no device through the socket");
         } else {
-            const auto request = test::ReadRequest(0x13);
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(test::Transact(*dev, request));
-            }
+            body(*backend, *dev);
         }
     }
     server.RequestStop();
     serving.join();
 }
+
+void BM_SocketServerTransaction(benchmark::State& state) {
+    WithServedDevice(state, [&](HidBackend&, HidDevice& dev) {
+        const auto request = test::ReadRequest(0x13);
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(test::Transact(dev, request));
+        }
+    });
+}
 BENCHMARK(BM_SocketServerTransaction)->UseRealTime();
+
+// A handle closed and the next transaction on another one: the server
+// serves a client's requests in order, so the transaction also waits for
+// the close to finish (a re-discovery closes every handle like this).
+void BM_SocketServerCloseThenTransaction(benchmark::State& state) {
+    WithServedDevice(state, [&](HidBackend& backend, HidDevice& dev) {
+        const auto request = test::ReadRequest(0x13);
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto closing = OpenCommand(backend);
+            state.ResumeTiming();
+            closing.reset();
+            benchmark::DoNotOptimize(test::Transact(dev, request));
+        }
+    });
+}
+BENCHMARK(BM_SocketServerCloseThenTransaction)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace korvanel::sim

@@ -217,8 +217,25 @@ int DeviceMainDlg::OnInitDialog() {
     queue_->Push(kTaskCheckAppUpdate);
     if (env_.startWorker)
         StartWorker();
-    SetMTimer(kAnimationPeriod);
     return 1;
+}
+
+void DeviceMainDlg::ShowWindow(int cmd) {
+    MDialog::ShowWindow(cmd);
+    UpdateAnimationTimer();
+}
+
+void DeviceMainDlg::UpdateAnimationTimer() {
+    Manager::RunOnGui(
+        [this] {
+            const auto* battery = dynamic_cast<const BatteryCtrl*>(GetControl(43));
+            const bool animate = IsWindowVisible() && battery && battery->IsCharging();
+            if (animate != animating_) {
+                animating_ = animate;
+                SetMTimer(animate ? kAnimationPeriod : 0);
+            }
+        },
+        alive_);
 }
 
 void DeviceMainDlg::OnClose() {

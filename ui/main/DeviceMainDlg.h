@@ -127,6 +127,11 @@ public:
     void InitUI(const DUI::MRect& client) override;
     void UISize(const DUI::MRect& client) override;
     int OnInitDialog() override;
+    // Showing or hiding starts or stops the animation timer. Any thread.
+    void ShowWindow(int cmd) override;
+    // Runs the animation timer only while something on screen animates: the
+    // battery of a charging mouse while the window is shown. Any thread.
+    void UpdateAnimationTimer();
     DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
     DUI::LRESULT OnWindowMessage(DUI::UINT msg, DUI::WPARAM wParam, DUI::LPARAM lParam) override;
     // The close operation: worker joined, tray icon removed, owned windows
@@ -267,6 +272,7 @@ private:
     int lastChosenType_ = 0;
     bool exitRequested_ = false;
     bool closed_ = false;
+    bool animating_ = false; // GUI thread
     std::function<void()> forgetReads_;
     std::string modelAttr_; // the open model's file key (under modelMutex_)
     std::mutex profileMutex_;

@@ -62,6 +62,7 @@ void DeviceMainDlg::ShowReceiverVersion(const std::string& shortVersion) {
 void DeviceMainDlg::SetBatteryInfo(int level, int charging) {
     if (auto* battery = dynamic_cast<BatteryCtrl*>(GetControl(ids::kBattery)))
         battery->SetBatteryInfo(level, charging != 0);
+    UpdateAnimationTimer();
 }
 
 void DeviceMainDlg::SetDeviceBattery(int deviceType, int charging, int level) {

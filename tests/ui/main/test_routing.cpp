@@ -204,11 +204,14 @@ TEST_F(MainWindowTest, FactoryResetAsksAndQueuesTask20) {
     int forgotten = 0;
     win_->SetConfigurationReadReset([&] { ++forgotten; });
     shell_.answer = 1;
-    for (int id : {46, 250, 277})
+    // Each of the three buttons queues the reset (taken before the next
+    // click: a code waiting last is not queued twice).
+    for (int id : {46, 250, 277}) {
         win_->OnMessage(id, NOTIFY_CLICK, 0, 0);
+        ASSERT_EQ(win_->Queue().Size(), 1u) << id;
+        EXPECT_EQ(*win_->Queue().TryPop(), kTaskFactoryReset) << id;
+    }
     EXPECT_EQ(forgotten, 3);
-    ASSERT_EQ(win_->Queue().Size(), 3u);
-    EXPECT_EQ(*win_->Queue().TryPop(), kTaskFactoryReset);
 }
 
 TEST_F(MainWindowTest, UpdateButtonsQueueTheirTasks) {

@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+#include "link/DeviceManager.h"
+#include "link/select/HidBackendSelect.h"
 #include "platform/Paths.h"
 #include "shell/AppOptions.h"
 #include "shell/InstallationConfig.h"
@@ -219,6 +221,8 @@ int main(int argc, char** argv) {
     CreateFolders(DatabaseFolder(ProductCaption()));
     const bool hidden = StartsHidden(JoinArguments(args), AppSettings());
 
+    // The one place the program picks its HID backend (KORVANEL_HID).
+    DeviceManager::InstallProcessBackend(CreateHidBackendFromEnvironment());
     DeviceMainDlg window;
     // KORVANEL_AUTOMATION=DIR: a test drives this copy (see Automation.h).
     std::unique_ptr<Automation> automation;

@@ -1,24 +1,16 @@
+#include "link/select/HidBackendSelect.h"
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "link/DeviceManager.h"
 #include "link/Trace.h"
 #include "platform/HidApi.h"
-
 #include "sim/SocketClient.h"
 
 namespace korvanel {
 
 namespace {
-
-// Stands in when the selected backend is not reachable: no devices, so the
-// program shows its no-device state instead of failing.
-class NoDevices final : public HidBackend {
-public:
-    std::vector<HidDeviceInfo> Enumerate(uint16_t, uint16_t) override { return {}; }
-    std::unique_ptr<HidDevice> Open(const std::string&) override { return nullptr; }
-};
 
 constexpr std::string_view kVirtualPrefix = "virtual:";
 
@@ -34,10 +26,10 @@ std::unique_ptr<HidBackend> CreateHidBackendFromEnvironment() {
         if (auto backend = sim::ConnectVirtualServer(socketPath))
             return backend;
         TraceLine(kTraceLevel, "KORVANEL_HID: no virtual device server at %s", socketPath.c_str());
-        return std::make_unique<NoDevices>();
+        return std::make_unique<NoHidBackend>();
     }
     TraceLine(kTraceLevel, "KORVANEL_HID: unknown backend '%s'", std::string(choice).c_str());
-    return std::make_unique<NoDevices>();
+    return std::make_unique<NoHidBackend>();
 }
 
 } // namespace korvanel
