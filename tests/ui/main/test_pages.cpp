@@ -6,12 +6,18 @@
 #include <thread>
 
 #include "../UiTest.h"
+#include "devices/Catalogue.h"
+#include "link/DeviceManager.h"
 #include "link/DpiCodec.h"
 #include "link/ProfileSnapshot.h"
+#include "shell/AppOptions.h"
 #include "shell/Language.h"
+#include "tests/shell/ScratchSettings.h"
 #include "ui/main/pages/ControlIds.h"
+#include "ui/main/pages/DeviceInfoPage.h"
 #include "ui/main/pages/LightingPage.h"
 #include "ui/main/pages/PerformancePage.h"
+#include "ui/main/pages/SettingsPage.h"
 
 namespace korvanel {
 namespace {
@@ -146,6 +152,55 @@ TEST_F(PageTest, LightingPageKeepsItsRowsForAnotherLanguage) {
     EXPECT_NE(modes->GetItemText(1), english);
     EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), 4);
     SetCurrentLanguage(before);
+}
+
+} // namespace
+} // namespace korvanel
+
+namespace korvanel {
+namespace {
+
+TEST_F(PageTest, TheInformationPageAsksItsCompositionForEachButton) {
+    Container(55);
+    DeviceInfoPage page(host);
+    std::vector<std::string> asked;
+    page.onCheckMouseFirmware = [&] { asked.push_back("mouse"); };
+    page.onCheckReceiverFirmware = [&] { asked.push_back("receiver"); };
+    page.onFactoryReset = [&] { asked.push_back("reset"); };
+    page.Build();
+    page.ShowVersions(kConnectionWired, 0x0123);
+    EXPECT_EQ(host.GetControl(ids::kMouseVersion)->GetTitle(), GetText(texts::kMouseFirmware) + ": V1.23");
+    EXPECT_TRUE(host.GetControl(ids::kMouseFirmwareUpdate)->IsEnabled());
+    EXPECT_FALSE(host.GetControl(ids::kReceiverFirmwareUpdate)->IsEnabled());
+    for (int id : {ids::kMouseFirmwareUpdate, ids::kReceiverFirmwareUpdate, ids::kInfoFactoryReset})
+        EXPECT_EQ(page.OnNotify(id, NOTIFY_CLICK, 0, 0), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"mouse", "receiver", "reset"}));
+}
+
+TEST_F(PageTest, TheSettingsPageStoresItsOptionsAndAsksForTheRest) {
+    testing::ScratchSettings scratch;
+    Container(56);
+    SettingsPage page(host, scratch.store);
+    std::vector<std::string> asked;
+    page.onCheckUpdates = [&] { asked.push_back("updates"); };
+    page.openUrl = [&](const std::string& url) { asked.push_back(url); };
+    page.links = [] {
+        SoftwareInfo info;
+        info.website = "https://korvanel.example/";
+        return info;
+    };
+    page.Build();
+    EXPECT_EQ(page.OnNotify(276, NOTIFY_CLICK, 0, 0), 1);
+    EXPECT_EQ(page.OnNotify(289, NOTIFY_CLICK, 0, 0), 1);
+    EXPECT_EQ(page.OnNotify(290, NOTIFY_CLICK, 0, 0), 1); // no feedback address: nothing opens
+    EXPECT_EQ(asked, (std::vector<std::string>{"updates", "https://korvanel.example/"}));
+    // The close behaviour goes to the store it was given.
+    Ctl<CRadioButton>(286)->SetCheck(true);
+    page.OnNotify(286, NOTIFY_CLICK, 0, 0);
+    EXPECT_TRUE(ReadAppOptions(scratch.store).closeHides);
+    Ctl<CRadioButton>(287)->SetCheck(true);
+    page.OnNotify(287, NOTIFY_CLICK, 0, 0);
+    EXPECT_FALSE(ReadAppOptions(scratch.store).closeHides);
 }
 
 } // namespace

@@ -1,10 +1,7 @@
 #include "ui/main/pages/DeviceInfoPage.h"
 
 #include "link/DeviceManager.h"
-#include "link/Tasks.h"
 #include "shell/Language.h"
-#include "ui/dialogs/UIMessageBox.h"
-#include "ui/main/DeviceMainDlg.h"
 #include "ui/main/pages/ControlIds.h"
 
 #include <cstdio>
@@ -32,8 +29,6 @@ std::string Hex(int n) {
 
 } // namespace
 
-DeviceInfoPage::DeviceInfoPage(DeviceMainDlg& window) : MainPage(window), win_(window) {}
-
 void DeviceInfoPage::Build() {
     UseContainer(55);
     AddPageFrame(192, 193, 194, 76);
@@ -57,13 +52,12 @@ void DeviceInfoPage::Build() {
 LRESULT DeviceInfoPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*extra*/) {
     switch (id) {
     case ids::kMouseFirmwareUpdate:
-        if (!win_.ModelFirmwareUrl().empty())
-            win_.Queue().Push(kTaskCheckFirmwareUpdate);
-        else
-            win_.Shell().MessageBox(win_, GetText(580), GetText(551), CUIMessageBox::kModeOk);
+        if (onCheckMouseFirmware)
+            onCheckMouseFirmware();
         return 1;
     case ids::kReceiverFirmwareUpdate:
-        win_.Shell().MessageBox(win_, GetText(580), GetText(552), CUIMessageBox::kModeOk);
+        if (onCheckReceiverFirmware)
+            onCheckReceiverFirmware();
         return 1;
     case ids::kInfoFactoryReset:
         if (onFactoryReset)

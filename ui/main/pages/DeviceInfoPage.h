@@ -7,12 +7,10 @@
 
 namespace korvanel {
 
-class DeviceMainDlg;
-
 // The device-information page (container 55).
 class DeviceInfoPage : public MainPage {
 public:
-    explicit DeviceInfoPage(DeviceMainDlg& window);
+    explicit DeviceInfoPage(DUI::MWindow& host) : MainPage(host) {}
     void Build() override;
     DUI::LRESULT OnNotify(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
 
@@ -21,11 +19,10 @@ public:
     void ShowVersions(int connectionKind, int releaseNumber);
     // The receiver's version as the mouse reported it ("1.23").
     void ShowReceiverVersion(const std::string& shortVersion);
-    // The reset button asks the frame's confirmation; the composition wires it.
-    std::function<void()> onFactoryReset;
-
-private:
-    DeviceMainDlg& win_;
+    // What the page's buttons ask of the window; the composition wires them.
+    std::function<void()> onFactoryReset;          // asks the frame's confirmation
+    std::function<void()> onCheckMouseFirmware;    // the mouse's "check for updates"
+    std::function<void()> onCheckReceiverFirmware; // the receiver's
 };
 
 } // namespace korvanel

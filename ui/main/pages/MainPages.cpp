@@ -1,5 +1,9 @@
 #include "ui/main/pages/MainPages.h"
 
+#include "link/TaskQueue.h"
+#include "link/Tasks.h"
+#include "shell/Language.h"
+#include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/DeviceMainDlg.h"
 
 namespace korvanel {
@@ -7,7 +11,7 @@ namespace korvanel {
 using namespace DUI;
 
 MainPages::MainPages(DeviceMainDlg& window)
-    : frame(window), settings(window), info(window), keys(window),
+    : frame(window), settings(window, window.Settings()), info(window), keys(window),
       performance(window, [&window] { window.OpenDesktopMouseSettings(); }), macros(window),
       lighting(window) {
     all_ = {&frame, &settings, &info, &keys, &performance, &macros, &lighting};
@@ -18,6 +22,20 @@ MainPages::MainPages(DeviceMainDlg& window)
     settings.onBack = [this] { frame.LeaveSettings(true); };
     settings.versionText = [this] { return frame.VersionText(); };
     frame.onSettingsOpened = [this] { settings.LoadOptions(); };
+    settings.onCheckUpdates = [&window] { window.Queue().Push(kTaskCheckAppUpdate); };
+    settings.onLanguage = [&window](int lcid) { window.ChangeLanguageTo(lcid); };
+    settings.executablePath = [&window] { return window.ExecutablePath(); };
+    settings.openUrl = [&window](const std::string& url) { window.Shell().OpenUrl(url); };
+    settings.links = [&window] { return window.Catalogue().Software(); };
+    info.onCheckMouseFirmware = [&window] {
+        if (!window.ModelFirmwareUrl().empty())
+            window.Queue().Push(kTaskCheckFirmwareUpdate);
+        else
+            window.Shell().MessageBox(window, GetText(580), GetText(551), CUIMessageBox::kModeOk);
+    };
+    info.onCheckReceiverFirmware = [&window] {
+        window.Shell().MessageBox(window, GetText(580), GetText(552), CUIMessageBox::kModeOk);
+    };
 }
 
 void MainPages::Build() {

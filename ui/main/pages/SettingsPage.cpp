@@ -1,19 +1,14 @@
 #include "ui/main/pages/SettingsPage.h"
 
-#include "link/DeviceConnection.h"
-#include "link/Tasks.h"
+#include "devices/Catalogue.h"
 #include "shell/AppOptions.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
-#include "ui/dialogs/UIMessageBox.h"
-#include "ui/main/DeviceMainDlg.h"
 
 namespace korvanel {
 
 using namespace DUI;
-
-SettingsPage::SettingsPage(DeviceMainDlg& window) : MainPage(window), win_(window) {}
 
 MPoint SettingsPage::Origin(const MRect& /*client*/) const {
     const MRect area = container_->GetRect();
@@ -76,7 +71,7 @@ void SettingsPage::FillLanguageBox() {
 
 void SettingsPage::LoadOptions() {
     FillLanguageBox();
-    const AppOptions options = ReadAppOptions(win_.Settings());
+    const AppOptions options = ReadAppOptions(settings_);
     login_->SetCheck(options.startWithLogin);
     minimized_->SetEnabled(options.startMinimizedEnabled);
     minimized_->SetCheck(options.startMinimized);
@@ -85,14 +80,14 @@ void SettingsPage::LoadOptions() {
 }
 
 LRESULT SettingsPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*extra*/) {
-    const SoftwareInfo& links = win_.Catalogue().Software();
     switch (id) {
     case 273:
         if (onBack)
             onBack();
         return 1;
     case 276:
-        win_.Queue().Push(kTaskCheckAppUpdate);
+        if (onCheckUpdates)
+            onCheckUpdates();
         return 1;
     case 277:
         if (onFactoryReset)
@@ -100,27 +95,28 @@ LRESULT SettingsPage::OnNotify(int id, int /*code*/, WPARAM /*param*/, LPARAM /*
         return 1;
     case 279: {
         const int lcid = static_cast<int>(language_->GetItemData(language_->GetCurSel()));
-        if (lcid > 0)
-            win_.ChangeLanguageTo(lcid);
+        if (lcid > 0 && onLanguage)
+            onLanguage(lcid);
         return 1;
     }
     case 281:
-        SetStartWithLogin(win_.Settings(), login_->GetCheck(), win_.ExecutablePath());
+        SetStartWithLogin(settings_, login_->GetCheck(), executablePath ? executablePath() : std::string());
         LoadOptions();
         return 1;
     case 282:
-        SetStartMinimized(win_.Settings(), minimized_->GetCheck());
+        SetStartMinimized(settings_, minimized_->GetCheck());
         return 1;
     case 286:
     case 287:
-        SetCloseHides(win_.Settings(), id == 286);
+        SetCloseHides(settings_, id == 286);
         return 1;
     case 289:
     case 290:
     case 291: {
-        const std::string& url = id == 289 ? links.website : id == 290 ? links.feedback : links.qa;
-        if (!url.empty())
-            win_.Shell().OpenUrl(url);
+        const SoftwareInfo site = links ? links() : SoftwareInfo{};
+        const std::string& url = id == 289 ? site.website : id == 290 ? site.feedback : site.qa;
+        if (!url.empty() && openUrl)
+            openUrl(url);
         return 1;
     }
     default:
