@@ -240,6 +240,18 @@ int Discover(const char* command, Session& s, Environment& env) {
     return kExitOk;
 }
 
+// The model's database could not be opened (locked by another program past
+// the busy time-out, not a database, no folder): the reason and exit 1.
+int DatabaseProblem(const char* command, Session& s) {
+    if (s.Window().DatabaseOpen() && s.Window().CurrentProfile() > 0)
+        return kExitOk;
+    std::fprintf(stderr,
+                 "korvanelctl %s: cannot use the database %s (locked by another program, or not a "
+                 "database)\n",
+                 command, DeviceDatabase::Instance().Path().c_str());
+    return kExitFailed;
+}
+
 std::string StoredValue(int profile, const std::string& key) {
     std::string value;
     DeviceDatabase::Instance().SelectConfigValue(profile, key, value);
@@ -289,6 +301,13 @@ int RunRead(const std::vector<std::string>& args) {
     PrintState(s);
     if (rc != kExitOk)
         return rc;
+    if (int db = DatabaseProblem("read", s); db != kExitOk)
+        return db;
+    if (s.Connection().NotSentCount() != 0) {
+        std::fprintf(stderr, "korvanelctl read: the configuration read could not be stored in %s\n",
+                     DeviceDatabase::Instance().Path().c_str());
+        return kExitFailed;
+    }
     const int profile = s.Window().CurrentProfile();
     for (const auto& row : ConstantDefaultRows())
         std::printf("%s=%s\n", row.key, StoredValue(profile, row.key).c_str());
@@ -403,31 +422,28 @@ std::optional<int> TaskOfKey(const std::string& key, int v, std::string& problem
     return std::nullopt;
 }
 
-void Store(int profile, const std::string& key, int value) {
-    DeviceDatabase::Instance().UpdateConfigValue(profile, key, std::to_string(value));
+bool Store(int profile, const std::string& key, int value) {
+    return DeviceDatabase::Instance().UpdateConfigValue(profile, key, std::to_string(value));
 }
 
-// Stores one value the way its page does.
-void StoreAsPage(int profile, int sensor, const std::string& key, int v) {
+// Stores one value the way its page does; false when any store failed.
+bool StoreAsPage(int profile, int sensor, const std::string& key, int v) {
     DeviceDatabase& db = DeviceDatabase::Instance();
-    if (key == "report_rate") {
-        Store(profile, "report_rate", v);
-        Store(profile, "report_rate_wireless", v);
-    } else if (key == "dpi_count") {
-        Store(profile, "dpi_count", v);
+    if (key == "report_rate")
+        return Store(profile, "report_rate", v) && Store(profile, "report_rate_wireless", v);
+    if (key == "dpi_count") {
         std::string index;
-        db.SelectConfigValue(profile, "dpi_index", index);
-        if (v - 1 < std::atoi(index.c_str()))
-            Store(profile, "dpi_index", v - 1);
-    } else if (key.rfind("dpi_group", 0) == 0 && key.find("_value") != std::string::npos) {
-        Store(profile, key, SnapDpi(sensor, v));
-    } else if (key == "liftoff_height") {
-        Store(profile, key, v == 2 ? 2 : 1);
-    } else if (key == "button_respondtime") {
-        Store(profile, key, std::clamp(v, 4, 20));
-    } else {
-        Store(profile, key, v);
+        if (!Store(profile, "dpi_count", v) || !db.SelectConfigValue(profile, "dpi_index", index))
+            return false;
+        return v - 1 >= std::atoi(index.c_str()) || Store(profile, "dpi_index", v - 1);
     }
+    if (key.rfind("dpi_group", 0) == 0 && key.find("_value") != std::string::npos)
+        return Store(profile, key, SnapDpi(sensor, v));
+    if (key == "liftoff_height")
+        return Store(profile, key, v == 2 ? 2 : 1);
+    if (key == "button_respondtime")
+        return Store(profile, key, std::clamp(v, 4, 20));
+    return Store(profile, key, v);
 }
 
 int RunSet(const std::vector<std::string>& args) {
@@ -465,16 +481,35 @@ int RunSet(const std::vector<std::string>& args) {
     const int found = Discover("set", s, env);
     if (found == kExitNoDevice)
         return found;
+    if (int db = DatabaseProblem("set", s); db != kExitOk)
+        return db;
     // Stored first, as the pages do; a mouse that does not answer keeps
-    // what the user chose.
+    // what the user chose. Nothing is sent unless all of it is stored.
     const int profile = s.Window().CurrentProfile();
     const int sensor = s.Connection().State().sensor;
-    for (const auto& [key, v] : values)
-        StoreAsPage(profile, sensor, key, v);
+    bool stored = true;
+    {
+        DeviceDatabase::Transaction transaction(DeviceDatabase::Instance());
+        for (const auto& [key, v] : values)
+            stored = stored && StoreAsPage(profile, sensor, key, v);
+        stored = stored && transaction.Commit();
+    }
+    if (!stored) {
+        s.Stop();
+        std::fprintf(stderr, "korvanelctl set: the values could not be stored in %s; nothing was sent\n",
+                     DeviceDatabase::Instance().Path().c_str());
+        return kExitFailed;
+    }
     const int before = s.Connection().UnansweredCount();
+    const int notSent = s.Connection().NotSentCount();
     for (int task : tasks)
         s.Run({task});
     s.Stop();
+    if (s.Connection().NotSentCount() != notSent) {
+        std::fprintf(stderr, "korvanelctl set: a stored value could not be read back; not every setting "
+                             "was sent\n");
+        return kExitFailed;
+    }
     // Discover has said already when the mouse did not answer.
     if (found == kExitOk && s.Connection().UnansweredCount() != before) {
         std::fprintf(stderr,
@@ -492,12 +527,29 @@ int RunTask(const char* command, int task) {
     const int found = Discover(command, s, env);
     if (found == kExitNoDevice)
         return found;
+    if (int db = DatabaseProblem(command, s); db != kExitOk)
+        return db;
     const int before = s.Connection().UnansweredCount();
-    if (task == kTaskFactoryReset)
+    const int notSent = s.Connection().NotSentCount();
+    const bool reset = task == kTaskFactoryReset;
+    if (reset)
         s.Connection().ForgetReadModels();
     s.Run({task});
     s.Stop();
-    if (found == kExitOk && s.Connection().UnansweredCount() != before) {
+    const bool unanswered = s.Connection().UnansweredCount() != before;
+    if (s.Connection().NotSentCount() != notSent) {
+        std::fprintf(stderr, "korvanelctl %s: %s\n", command,
+                     reset ? "the stored profiles could not be reset (the database refused the change)"
+                           : "a stored value could not be read; not every setting was sent");
+        return kExitFailed;
+    }
+    if (reset && (found != kExitOk || unanswered)) {
+        // The local part does not depend on the mouse: say that it is done.
+        std::fprintf(stderr, "korvanelctl reset: the four stored profiles were reset to the model "
+                             "defaults, but the mouse did not answer every reset command\n");
+        return kExitFailed;
+    }
+    if (found == kExitOk && unanswered) {
         std::fprintf(stderr, "korvanelctl %s: the mouse did not acknowledge every command\n", command);
         return kExitFailed;
     }

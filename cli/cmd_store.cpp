@@ -69,7 +69,9 @@ int RunProfiles(const std::vector<std::string>& args) {
     DeviceDatabase& db = DeviceDatabase::Instance();
     CreateFolders(m.dataFolder + "db");
     if (!db.OpenForModel(m.dataFolder, m.entry.device_attr)) {
-        std::fprintf(stderr, "korvanelctl profiles: cannot open or create the database %s\n",
+        std::fprintf(stderr,
+                     "korvanelctl profiles: cannot open or create the database %s (locked by another "
+                     "program, or not a database)\n",
                      db.Path().c_str());
         return kExitFailed;
     }
@@ -87,7 +89,14 @@ int RunProfiles(const std::vector<std::string>& args) {
     const std::string word = ProfileWord(61);
     for (const auto& p : rows)
         std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
-    return rows.empty() ? kExitFailed : kExitOk;
+    if (rows.empty()) {
+        std::fprintf(stderr,
+                     "korvanelctl profiles: the database %s holds no profiles and none could be "
+                     "created (locked by another program, or damaged)\n",
+                     db.Path().c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 const CommandRegistrar kDbPath{Command{

@@ -273,8 +273,10 @@ void MouseConnection::ReadSettings() {
     bool stored = true;
     for (const auto& [key, value] : values)
         stored = StoreConfig(profile, key, value) && stored;
-    if (!stored || !transaction.Commit())
+    if (!stored || !transaction.Commit()) {
         TraceLine(kTraceLevel, "the configuration read could not be stored");
+        ++notSent_;
+    }
 }
 
 void MouseConnection::StoreLightModeReply(const ReportBuffer& reply) {

@@ -106,8 +106,8 @@ public:
     // Exchanges the mouse left unanswered since construction.
     int UnansweredCount() const { return unanswered_.load(); }
     // Commands not carried out on the computer's side since construction: a
-    // frame whose stored values could not be read (nothing is sent), or a
-    // factory reset whose profiles could not be stored.
+    // frame whose stored values could not be read (nothing is sent), a
+    // configuration read or a factory reset that could not be stored.
     int NotSentCount() const { return notSent_.load(); }
     // Outcome of the last configuration read: -1 none yet, 0 failed, 1 read.
     int LastReadResult() const { return lastRead_.load(); }

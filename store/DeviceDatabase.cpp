@@ -349,6 +349,19 @@ bool DeviceDatabase::Complete() {
     return transaction.Commit();
 }
 
+bool DeviceDatabase::Written(bool ok) {
+    // A write that fails inside a transaction scope must not let the scope
+    // commit the rest as if the change were whole.
+    if (!ok && transactionDepth_ > 0)
+        transactionSpoilt_ = true;
+    return ok;
+}
+
+int DeviceDatabase::Written(int rowId) {
+    Written(rowId != 0);
+    return rowId;
+}
+
 int DeviceDatabase::InsertedRowId(int stepResult) {
     return StepSucceeded(stepResult) ? static_cast<int>(connection_.LastInsertRowId()) : 0;
 }
@@ -357,10 +370,10 @@ int DeviceDatabase::InsertedRowId(int stepResult) {
 
 bool DeviceDatabase::UpdateConfigValue(int profile, std::string_view key, std::string_view value) {
     Guard g(lock_);
-    return StepSucceeded(RunOnce(connection_,
-                                 "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", value,
-                                 profile, key)) &&
-           connection_.Changes() > 0;
+    return Written(
+        StepSucceeded(RunOnce(connection_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?",
+                              value, profile, key)) &&
+        connection_.Changes() > 0);
 }
 
 bool DeviceDatabase::SelectConfigValue(int profile, std::string_view key, std::string& value) {
@@ -377,7 +390,7 @@ bool DeviceDatabase::SelectConfigValue(int profile, std::string_view key, std::s
 
 int DeviceDatabase::InsertConfigValue(int profile, std::string_view key, std::string_view value) {
     Guard g(lock_);
-    return InsertedRowId(RunOnce(connection_, kInsertConfig, profile, key, value));
+    return Written(InsertedRowId(RunOnce(connection_, kInsertConfig, profile, key, value)));
 }
 
 // ---- profiles
@@ -404,8 +417,8 @@ bool DeviceDatabase::InsertDefaultRows(int profile) {
 
 bool DeviceDatabase::RenameProfile(int profile, std::string_view name) {
     Guard g(lock_);
-    return StepSucceeded(
-        RunOnce(connection_, "UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile));
+    return Written(StepSucceeded(
+        RunOnce(connection_, "UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile)));
 }
 
 bool DeviceDatabase::SelectProfileName(int profile, std::string& name) {
@@ -485,10 +498,10 @@ bool DeviceDatabase::SelectKeyMacroRecord(int profile, int keyCode, KeyMacroReco
 
 bool DeviceDatabase::UpdateKeyDescription(int profile, int keyCode, std::string_view description) {
     Guard g(lock_);
-    return StepSucceeded(RunOnce(
+    return Written(StepSucceeded(RunOnce(
         connection_,
         "UPDATE t_key_macro_data SET macro_desc = ? WHERE profile = ? and fn_layer = ? and key_code = ?",
-        description, profile, 0, keyCode));
+        description, profile, 0, keyCode)));
 }
 
 int DeviceDatabase::SelectKeyMacroRecords(int profile, std::vector<KeyMacroRecord>& records) {
@@ -501,7 +514,8 @@ bool DeviceDatabase::DeleteKeyMacroRecords(int profile) {
     // Locked like every other operation, so it cannot run between the
     // delete and the insert of another thread's SaveKeyMacroRecord.
     Guard g(lock_);
-    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile));
+    return Written(
+        StepSucceeded(RunOnce(connection_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile)));
 }
 
 // ---- lighting
@@ -517,17 +531,17 @@ int DeviceDatabase::CountLightRows(int profile) {
 int DeviceDatabase::InsertLightRow(const LightRecord& l) {
     Guard g(lock_);
     const auto& c = l.color_value;
-    return InsertedRowId(RunOnce(connection_, kInsertLight, l.profile, l.name, l.mode, l.brightness, l.speed,
-                                 l.direction, l.colorful, l.colorindex, c[0], c[1], c[2], c[3], c[4], c[5],
-                                 c[6], l.config_func, l.reserved, l.status));
+    return Written(InsertedRowId(RunOnce(connection_, kInsertLight, l.profile, l.name, l.mode, l.brightness,
+                                         l.speed, l.direction, l.colorful, l.colorindex, c[0], c[1], c[2],
+                                         c[3], c[4], c[5], c[6], l.config_func, l.reserved, l.status)));
 }
 
 bool DeviceDatabase::UpdateLightRow(int mode, const LightRecord& l) {
     Guard g(lock_);
     const auto& c = l.color_value;
-    return StepSucceeded(RunOnce(connection_, kUpdateLight, l.brightness, l.speed, l.direction, l.colorful,
-                                 l.colorindex, c[0], c[1], c[2], c[3], c[4], c[5], c[6], l.config_func,
-                                 l.reserved, l.profile, mode));
+    return Written(StepSucceeded(RunOnce(connection_, kUpdateLight, l.brightness, l.speed, l.direction,
+                                         l.colorful, l.colorindex, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                                         l.config_func, l.reserved, l.profile, mode)));
 }
 
 bool DeviceDatabase::ActivateLightMode(int profile, int mode) {
@@ -566,7 +580,8 @@ int DeviceDatabase::SelectLightRows(int profile, std::vector<LightRecord>& light
 
 bool DeviceDatabase::DeleteLightRows(int profile) {
     Guard g(lock_);
-    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_light_data WHERE profile = ?", profile));
+    return Written(
+        StepSucceeded(RunOnce(connection_, "DELETE FROM t_light_data WHERE profile = ?", profile)));
 }
 
 // ---- macros

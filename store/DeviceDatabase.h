@@ -33,7 +33,8 @@ public:
     DeviceDatabase(const DeviceDatabase&) = delete;
     DeviceDatabase& operator=(const DeviceDatabase&) = delete;
 
-    // Several operations as one: they all land in the file or none does.
+    // Several operations as one: they all land in the file or none does. A
+    // write operation that fails inside the scope spoils it.
     // Holds the database's lock for its lifetime, so no other thread's
     // operation slips into it. Scopes nest; only the outermost talks to the
     // file, and an inner scope left without Commit spoils the outer one.
@@ -132,6 +133,8 @@ private:
     bool Complete();
     int InsertMacroItemLocked(const MacroItem& item);
     int InsertedRowId(int stepResult);
+    bool Written(bool ok);
+    int Written(int rowId);
 
     SQLiteDB connection_;
     mutable std::recursive_mutex lock_;
