@@ -245,6 +245,12 @@ int Discover(const char* command, Session& s, Environment& env) {
 int DatabaseProblem(const char* command, Session& s) {
     if (s.Window().DatabaseOpen() && s.Window().CurrentProfile() > 0)
         return kExitOk;
+    if (DeviceDatabase::Instance().Path().empty()) {
+        std::fprintf(stderr,
+                     "korvanelctl %s: the model has no usable file key in the catalogue (see models)\n",
+                     command);
+        return kExitFailed;
+    }
     std::fprintf(stderr,
                  "korvanelctl %s: cannot use the database %s (locked by another program, or not a "
                  "database)\n",

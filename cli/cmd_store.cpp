@@ -33,8 +33,12 @@ int SelectModel(const char* command, const std::vector<std::string>& args, Selec
     const std::string config = ProgramFolder() + "config.xml";
     ApplyProductCaption(config);
     DeviceCatalogue catalogue;
-    if (!catalogue.Load(config, DevicePictureFolder(ProgramFolder(), "default/"), nullptr, nullptr) ||
-        catalogue.Models().empty()) {
+    if (!catalogue.Load(config, DevicePictureFolder(ProgramFolder(), "default/"), nullptr, nullptr)) {
+        std::fprintf(stderr, "korvanelctl %s: cannot read the catalogue: %s\n", command,
+                     catalogue.LoadProblem().c_str());
+        return kExitFailed;
+    }
+    if (catalogue.Models().empty()) {
         std::fprintf(stderr, "korvanelctl %s: no model in the catalogue %s\n", command, config.c_str());
         return kExitFailed;
     }
@@ -46,6 +50,15 @@ int SelectModel(const char* command, const std::vector<std::string>& args, Selec
         model = catalogue.FindModel(AppSettings().ReadDeviceType());
         if (!model)
             model = &catalogue.Models().front();
+    }
+    if (model->device_attr.empty()) {
+        // Refused by the catalogue (see models) or never given: the model
+        // has no files.
+        for (const auto& problem : catalogue.Problems())
+            std::fprintf(stderr, "korvanelctl %s: %s\n", command, problem.c_str());
+        std::fprintf(stderr, "korvanelctl %s: model %d has no usable file key in the catalogue\n", command,
+                     model->device_type);
+        return kExitFailed;
     }
     out.entry = *model;
     out.dataFolder = UserDataFolder(ProductCaption());

@@ -110,4 +110,14 @@ std::string NativeSeparators(std::string_view path) {
     return out;
 }
 
+bool IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.find("..") != std::string_view::npos)
+        return false;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 } // namespace korvanel

@@ -46,6 +46,12 @@ bool CreateFolders(const std::string& path);
 
 bool FileExists(const std::string& path);
 
+// Whether a name taken from installation data (a model's file key, the
+// product caption) may become part of a file name: not empty, no path
+// separator ("/" or "\\"), no "..", no control character. Anything else
+// could name a file outside the folder it is meant for.
+bool IsSafeFileName(std::string_view name);
+
 // Names written with backslashes ("icon\\tab_home.png") resolved with "/".
 std::string NativeSeparators(std::string_view path);
 

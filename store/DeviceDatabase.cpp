@@ -263,7 +263,9 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     // No model (the receiver entry, or a type the catalogue does not list)
     // has no file: creating "_data1.db" would collect settings nobody can
     // find again.
-    if (deviceAttr.empty()) {
+    // A key that is no plain file name ("../x", "a/b") would put the file
+    // outside the data folder.
+    if (!IsSafeFileName(deviceAttr)) {
         path_.clear();
         return false;
     }

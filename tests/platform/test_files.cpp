@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "tests/platform/Fifo.h"
 #include "tests/platform/TestFolders.h"
 
 using namespace korvanel;
@@ -32,6 +33,49 @@ TEST(Files, WritingIntoAMissingFolderFailsAndReadingAFolderFails) {
     EXPECT_FALSE(ReadFileBytes(tmp.Path(), bytes));
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(ReadFileBytes(tmp.Path() + "missing", bytes));
+}
+
+TEST(Files, OnlyRegularFilesWithinTheBoundAreRead) {
+    TempFolder tmp;
+    const std::string fifo = tmp.Path() + "fifo";
+    korvanel::testing::FifoInPlace inPlace(fifo);
+    ASSERT_TRUE(inPlace.Made());
+    std::string small = tmp.Write("small", "0123456789");
+    struct Case {
+        std::string path;
+        std::size_t bound;
+        FileReadStatus status;
+    } cases[] = {
+        {small, 10, FileReadStatus::Ok},
+        {small, 9, FileReadStatus::TooLarge},
+        {fifo, 100, FileReadStatus::NotRegular}, // would block without O_NONBLOCK
+        {"/dev/null", 100, FileReadStatus::NotRegular},
+        {"/dev/zero", 100, FileReadStatus::NotRegular}, // would never end
+        {tmp.Path(), 100, FileReadStatus::NotRegular},
+        {tmp.Path() + "missing", 100, FileReadStatus::CannotOpen},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "stale";
+        EXPECT_EQ(ReadRegularFile(c.path, bytes, c.bound), c.status) << c.path;
+        EXPECT_EQ(bytes, c.status == FileReadStatus::Ok ? "0123456789" : "") << c.path;
+    }
+    EXPECT_FALSE(inPlace.Rescued());
+    EXPECT_EQ(FileReadMessage("/x/a.lan", FileReadStatus::TooLarge, kMaxTextFileBytes),
+              "/x/a.lan is too large (more than 4 MB); it is not read");
+}
+
+TEST(Paths, NamesFromInstallationDataMustBePlainFileNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"k7w", true},        {"Korvanel Mouse Center", true},
+        {"k7.w-2_x", true},   {"", false},
+        {"..", false},        {"../../x", false},
+        {"a/b", false},       {"/etc/passwd", false},
+        {"a\\b", false},      {"x..y", false},
+        {"tab\there", false}, {"new\nline", false},
+        {"del\x7f", false},   {"配置", true},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(IsSafeFileName(name), safe) << name;
 }
 
 TEST(Paths, CreateFoldersMakesParentsAndAcceptsExistingFolders) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,16 @@ TEST_F(DeviceDatabaseTest, HalfMadeFilesAreCompletedOnOpen) {
     Open("k7w");
     db.Close();
     EXPECT_EQ(QueryFile(home.DbFile("k7w"), "PRAGMA schema_version"), version);
+}
+
+TEST_F(DeviceDatabaseTest, AKeyThatIsNoPlainFileNameOpensNothing) {
+    for (const char* attr : {"../../x", "a/b", "..", "k7w\n", ""}) {
+        EXPECT_FALSE(db.OpenForModel(home.DataFolder(), attr)) << attr;
+        EXPECT_EQ(db.Path(), "") << attr;
+        EXPECT_FALSE(db.IsOpen());
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.Root()))
+        EXPECT_FALSE(e.is_regular_file()) << e.path();
 }
 
 TEST_F(DeviceDatabaseTest, ALockedFileFailsEveryWriteAndChangesNothing) {
