@@ -421,25 +421,25 @@ void MouseConnection::FactoryReset() {
     const MouseModelFacts model = port_.ModelFacts();
     {
         // The local part is one change: after a kill or a failure every
-        // profile is either reset or as it was.
+        // profile is either reset or as it was. The profiles are written by
+        // their ids, and the window is not called while the database is
+        // held (the window takes its own lock before the database's).
         DeviceDatabase::Transaction transaction(db_);
-        for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p) {
-            port_.SetCurrentProfile(p);
+        for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p)
             ApplyModelDefaults(db_, p, model.programFolder, model.deviceAttr, false, TraceDefaults);
-        }
-        port_.SetCurrentProfile(kFirstProfile);
         for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
             db_.DeleteKeyMacroRecords(p);
         if (model.lighting) {
             for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
                 db_.DeleteLightRows(p);
-            EnsureDefaultLighting(db_, Profile(), model.lightEnable, model.defaultLight);
+            EnsureDefaultLighting(db_, kFirstProfile, model.lightEnable, model.defaultLight);
         }
         if (!transaction.Commit()) {
             TraceLine(kTraceLevel, "factory reset: the profiles could not be reset");
             ++notSent_;
         }
     }
+    port_.SetCurrentProfile(kFirstProfile);
     RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshDpiValues | kRefreshReportRate);
 
     if (!model.lighting)

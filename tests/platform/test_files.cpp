@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/Files.h"
@@ -76,6 +79,39 @@ TEST(Paths, NamesFromInstallationDataMustBePlainFileNames) {
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(IsSafeFileName(name), safe) << name;
+}
+
+TEST(Paths, WithoutXdgRuntimeDirOnlyAPrivateFolderOfOurOwnIsUsed) {
+    TempFolder tmp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv temp("TMPDIR", tmp.Path());
+    const std::string own = tmp.Path() + "korvanel-" + std::to_string(::getuid());
+    // Made on first use, mode 0700.
+    EXPECT_EQ(RuntimeFolder(), own + "/");
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Planted by someone else, or left open to others: not used at all.
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    EXPECT_EQ(RuntimeFolder(), "");
+    ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(own.c_str(), 12345, 12345), 0);
+        EXPECT_EQ(RuntimeFolder(), "");
+        ASSERT_EQ(::chown(own.c_str(), 0, 0), 0);
+    }
+    std::filesystem::remove(own);
+    const std::string elsewhere = tmp.Path() + "elsewhere";
+    ASSERT_TRUE(CreateFolders(elsewhere));
+    ::chmod(elsewhere.c_str(), 0700);
+    std::filesystem::create_symlink(elsewhere, own);
+    EXPECT_EQ(RuntimeFolder(), ""); // a link is not followed
+    std::filesystem::remove(own);
+    EXPECT_EQ(RuntimeFolder(), own + "/");
+
+    ScopedEnv set("XDG_RUNTIME_DIR", "/run/user/7");
+    EXPECT_EQ(RuntimeFolder(), "/run/user/7/");
 }
 
 TEST(Paths, CreateFoldersMakesParentsAndAcceptsExistingFolders) {
