@@ -3,8 +3,10 @@
 //
 // The window thread and the device worker share it. Each table operation
 // holds the recursive lock for its whole duration, so the statements of two
-// operations never interleave; a caller that reads, decides and writes is not
-// protected between its calls.
+// operations never interleave; a caller that reads, decides and writes holds
+// a Transaction scope around its calls, which also makes them land together.
+// Every connection waits a few seconds (kBusyTimeoutMs) for another program's
+// lock before an operation fails.
 //
 // Result convention: boolean operations report whether the last step
 // succeeded (0, 100 or 101); row-id operations return the new row id or 0;
