@@ -637,11 +637,13 @@ void MouseConnection::HandleDpiReport(uint8_t stages) {
         }
     }
     if (countChanged) {
-        StoreConfig(profile, "dpi_count", count);
+        if (!StoreConfig(profile, "dpi_count", count))
+            TraceLine(kTraceLevel, "0xC2: the reported stage count could not be stored");
         port_.ShowDpiCount(count);
     }
     if (indexChanged) {
-        StoreConfig(profile, "dpi_index", index);
+        if (!StoreConfig(profile, "dpi_index", index))
+            TraceLine(kTraceLevel, "0xC2: the reported stage could not be stored");
         const int dpi = ConfigInt(profile, Key("dpi_group", index, "_value"));
         storedReadFailed_ = false; // only shown; nothing is sent from it
         port_.ShowDpiStage(index, dpi, SliderPosition(State().sensor, dpi));
