@@ -151,6 +151,39 @@ pid_t Spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
+TEST_F(CliDatabase, TwoSetsAtOnceLoseNoValueTheyReportAsStored) {
+    Start("wired:1");
+    ASSERT_EQ(Ctl("profiles").status, 0);
+    int succeeded = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string sleep = round % 2 ? "30" : "60";
+        const std::string dpi = round % 2 ? "1600" : "3200";
+        const pid_t a = Spawn({"set", "sleep_light", sleep});
+        const pid_t b = Spawn({"set", "dpi_group0_value", dpi});
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        int statusA = 0, statusB = 0;
+        ::waitpid(a, &statusA, 0);
+        ::waitpid(b, &statusB, 0);
+        // Either may fail (the other holds the file or the mouse), but one
+        // that exits 0 has its value stored.
+        if (WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) {
+            ++succeeded;
+            EXPECT_EQ(Query("SELECT DISTINCT value FROM t_configdata c JOIN t_profile_data p ON c.profile = "
+                            "p.profile WHERE p.status = 1 AND key = 'sleep_light'"),
+                      Rows{sleep});
+        }
+        if (WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) {
+            ++succeeded;
+            EXPECT_EQ(Query("SELECT DISTINCT value FROM t_configdata c JOIN t_profile_data p ON c.profile = "
+                            "p.profile WHERE p.status = 1 AND key = 'dpi_group0_value'"),
+                      Rows{dpi});
+        }
+    }
+    EXPECT_GT(succeeded, 12); // most of them get through
+}
+
 TEST_F(CliDatabase, CommandsKilledAtRandomMomentsLeaveAWholeDatabase) {
     Start("wired:1");
     // Two sets of values a set writes in one go, and what a new profile or a
