@@ -143,7 +143,12 @@ int Prepare(const char* command, const std::optional<std::string>& typeArg, Envi
     const std::string config = ProgramFolder() + "config.xml";
     ApplyProductCaption(config);
     UseUserLanguage();
-    if (!env.catalogue.Load(config, "", nullptr, nullptr) || env.catalogue.Models().empty()) {
+    if (!env.catalogue.Load(config, "", nullptr, nullptr)) {
+        std::fprintf(stderr, "korvanelctl %s: cannot read the catalogue: %s\n", command,
+                     env.catalogue.LoadProblem().c_str());
+        return kExitFailed;
+    }
+    if (env.catalogue.Models().empty()) {
         std::fprintf(stderr, "korvanelctl %s: no model in the catalogue %s\n", command, config.c_str());
         return kExitFailed;
     }

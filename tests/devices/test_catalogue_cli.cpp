@@ -71,6 +71,17 @@ TEST_F(ModelsCommand, MissingOrBrokenCatalogueFailsWithAMessage) {
     }
 }
 
+TEST_F(ModelsCommand, ACatalogueOverTheSizeLimitIsCalledTooLarge) {
+    TempFolder program;
+    std::string huge = "<config/>";
+    huge.resize(17u * 1024 * 1024, ' ');
+    program.Write("config.xml", huge);
+    CommandRun run = Models(program.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is too large"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("well-formed"), std::string::npos) << run.err;
+}
+
 TEST_F(ModelsCommand, ModelWithoutIdentitiesIsStillListed) {
     TempFolder program;
     program.Write("config.xml", R"(<config><device><mouse name="Bare" device_type="7" device_attr="bare"/>
