@@ -168,7 +168,12 @@ int Prepare(const char* command, const std::optional<std::string>& typeArg, Envi
     const std::string config = ProgramFolder() + "config.xml";
     ApplyProductCaption(config);
     UseUserLanguage();
-    if (!env.catalogue.Load(config, "", nullptr, nullptr) || env.catalogue.Models().empty()) {
+    if (!env.catalogue.Load(config, "", nullptr, nullptr)) {
+        std::fprintf(stderr, "korvanelctl %s: cannot read the catalogue: %s\n", command,
+                     env.catalogue.LoadProblem().c_str());
+        return kExitFailed;
+    }
+    if (env.catalogue.Models().empty()) {
         std::fprintf(stderr, "korvanelctl %s: no model in the catalogue %s\n", command, config.c_str());
         return kExitFailed;
     }
@@ -271,6 +276,24 @@ int Discover(const char* command, Session& s, Environment& env) {
     return kExitOk;
 }
 
+// The model's database could not be opened (locked by another program past
+// the busy time-out, not a database, no folder): the reason and exit 1.
+int DatabaseProblem(const char* command, Session& s) {
+    if (s.Window().DatabaseOpen() && s.Connection().CurrentProfile() > 0)
+        return kExitOk;
+    if (DeviceDatabase::Instance().Path().empty()) {
+        std::fprintf(stderr,
+                     "korvanelctl %s: the model has no usable file key in the catalogue (see models)\n",
+                     command);
+        return kExitFailed;
+    }
+    std::fprintf(stderr,
+                 "korvanelctl %s: cannot use the database %s (locked by another program, or not a "
+                 "database)\n",
+                 command, DeviceDatabase::Instance().Path().c_str());
+    return kExitFailed;
+}
+
 std::string StoredValue(int profile, const std::string& key) {
     std::string value;
     DeviceDatabase::Instance().SelectConfigValue(profile, key, value);
@@ -309,6 +332,13 @@ int RunRead(std::vector<std::string> args) {
     PrintState(s);
     if (rc != kExitOk)
         return rc;
+    if (int db = DatabaseProblem("read", s); db != kExitOk)
+        return db;
+    if (s.Connection().NotSentCount() != 0) {
+        std::fprintf(stderr, "korvanelctl read: the configuration read could not be stored in %s\n",
+                     DeviceDatabase::Instance().Path().c_str());
+        return kExitFailed;
+    }
     const int profile = s.Connection().CurrentProfile();
     for (const auto& row : ConstantDefaultRows())
         std::printf("%s=%s\n", row.key, StoredValue(profile, row.key).c_str());
@@ -398,23 +428,35 @@ int RunSet(std::vector<std::string> args) {
     const int found = Discover("set", s, env);
     if (found == kExitNoDevice)
         return found;
+    if (int db = DatabaseProblem("set", s); db != kExitOk)
+        return db;
     // Stored first, as the pages do; a mouse that does not answer keeps
-    // what the user chose.
+    // what the user chose. Nothing is sent unless all of it is stored.
     const int profile = s.Connection().CurrentProfile();
     const int sensor = s.Connection().State().sensor;
-    for (const auto& [key, v] : values) {
-        if (!StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v)) {
-            s.Stop();
-            std::fprintf(stderr,
-                         "korvanelctl set: %s could not be stored in %s; nothing was written to the mouse\n",
-                         key.c_str(), DeviceDatabase::Instance().Path().c_str());
-            return kExitFailed;
-        }
+    bool stored = true;
+    {
+        DeviceDatabase::Transaction transaction(DeviceDatabase::Instance());
+        for (const auto& [key, v] : values)
+            stored = stored && StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v);
+        stored = stored && transaction.Commit();
+    }
+    if (!stored) {
+        s.Stop();
+        std::fprintf(stderr, "korvanelctl set: the values could not be stored in %s; nothing was sent\n",
+                     DeviceDatabase::Instance().Path().c_str());
+        return kExitFailed;
     }
     const int before = s.Connection().UnansweredCount();
+    const int notSent = s.Connection().NotSentCount();
     for (int task : tasks)
         s.Run({task});
     s.Stop();
+    if (s.Connection().NotSentCount() != notSent) {
+        std::fprintf(stderr, "korvanelctl set: a stored value could not be read back; not every setting "
+                             "was sent\n");
+        return kExitFailed;
+    }
     // Discover has said already when the mouse did not answer.
     if (found == kExitOk && s.Connection().UnansweredCount() != before) {
         std::fprintf(stderr,
@@ -432,12 +474,29 @@ int RunTask(const char* command, const std::optional<std::string>& typeArg, int 
     const int found = Discover(command, s, env);
     if (found == kExitNoDevice)
         return found;
+    if (int db = DatabaseProblem(command, s); db != kExitOk)
+        return db;
     const int before = s.Connection().UnansweredCount();
-    if (task == kTaskFactoryReset)
+    const int notSent = s.Connection().NotSentCount();
+    const bool reset = task == kTaskFactoryReset;
+    if (reset)
         s.Connection().ForgetReadModels();
     s.Run({task});
     s.Stop();
-    if (found == kExitOk && s.Connection().UnansweredCount() != before) {
+    const bool unanswered = s.Connection().UnansweredCount() != before;
+    if (s.Connection().NotSentCount() != notSent) {
+        std::fprintf(stderr, "korvanelctl %s: %s\n", command,
+                     reset ? "the stored profiles could not be reset (the database refused the change)"
+                           : "a stored value could not be read; not every setting was sent");
+        return kExitFailed;
+    }
+    if (reset && (found != kExitOk || unanswered)) {
+        // The local part does not depend on the mouse: say that it is done.
+        std::fprintf(stderr, "korvanelctl reset: the four stored profiles were reset to the model "
+                             "defaults, but the mouse did not answer every reset command\n");
+        return kExitFailed;
+    }
+    if (found == kExitOk && unanswered) {
         std::fprintf(stderr, "korvanelctl %s: the mouse did not acknowledge every command\n", command);
         return kExitFailed;
     }

@@ -26,9 +26,8 @@ int RunDevices(const std::vector<std::string>& args) {
     const std::string path = ProgramFolder() + "config.xml";
     DeviceCatalogue catalogue;
     if (!catalogue.Load(path, "", &devices, nullptr)) {
-        std::fprintf(stderr,
-                     "korvanelctl devices: cannot read the catalogue %s (missing or not well-formed XML)\n",
-                     path.c_str());
+        std::fprintf(stderr, "korvanelctl devices: cannot read the catalogue: %s\n",
+                     catalogue.LoadProblem().c_str());
         return kExitFailed;
     }
     devices.EnumerateDevices();

@@ -19,11 +19,12 @@ int RunModels(const std::vector<std::string>& args) {
     const std::string path = ProgramFolder() + "config.xml";
     DeviceCatalogue catalogue;
     if (!catalogue.Load(path, DevicePictureFolder(ProgramFolder(), "default/"), nullptr, nullptr)) {
-        std::fprintf(stderr,
-                     "korvanelctl models: cannot read the catalogue %s (missing or not well-formed XML)\n",
-                     path.c_str());
+        std::fprintf(stderr, "korvanelctl models: cannot read the catalogue: %s\n",
+                     catalogue.LoadProblem().c_str());
         return kExitFailed;
     }
+    for (const auto& problem : catalogue.Problems())
+        std::fprintf(stderr, "korvanelctl models: %s\n", problem.c_str());
     const auto& models = catalogue.Models();
     const auto& connections = catalogue.Connections();
     for (size_t m = 0; m < models.size(); ++m) {

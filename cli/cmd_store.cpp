@@ -33,8 +33,12 @@ int SelectModel(const char* command, std::vector<std::string> args, SelectedMode
     const std::string config = ProgramFolder() + "config.xml";
     ApplyProductCaption(config);
     DeviceCatalogue catalogue;
-    if (!catalogue.Load(config, DevicePictureFolder(ProgramFolder(), "default/"), nullptr, nullptr) ||
-        catalogue.Models().empty()) {
+    if (!catalogue.Load(config, DevicePictureFolder(ProgramFolder(), "default/"), nullptr, nullptr)) {
+        std::fprintf(stderr, "korvanelctl %s: cannot read the catalogue: %s\n", command,
+                     catalogue.LoadProblem().c_str());
+        return kExitFailed;
+    }
+    if (catalogue.Models().empty()) {
         std::fprintf(stderr, "korvanelctl %s: no model in the catalogue %s\n", command, config.c_str());
         return kExitFailed;
     }
@@ -46,6 +50,15 @@ int SelectModel(const char* command, std::vector<std::string> args, SelectedMode
         model = catalogue.FindModel(AppSettings().ReadDeviceType());
         if (!model)
             model = &catalogue.Models().front();
+    }
+    if (model->device_attr.empty()) {
+        // Refused by the catalogue (see models) or never given: the model
+        // has no files.
+        for (const auto& problem : catalogue.Problems())
+            std::fprintf(stderr, "korvanelctl %s: %s\n", command, problem.c_str());
+        std::fprintf(stderr, "korvanelctl %s: model %d has no usable file key in the catalogue\n", command,
+                     model->device_type);
+        return kExitFailed;
     }
     out.entry = *model;
     out.dataFolder = UserDataFolder(ProductCaption());
@@ -69,7 +82,9 @@ int RunProfiles(const std::vector<std::string>& args) {
     DeviceDatabase& db = DeviceDatabase::Instance();
     CreateFolders(m.dataFolder + "db");
     if (!db.OpenForModel(m.dataFolder, m.entry.device_attr)) {
-        std::fprintf(stderr, "korvanelctl profiles: cannot open or create the database %s\n",
+        std::fprintf(stderr,
+                     "korvanelctl profiles: cannot open or create the database %s (locked by another "
+                     "program, or not a database)\n",
                      db.Path().c_str());
         return kExitFailed;
     }
@@ -87,7 +102,14 @@ int RunProfiles(const std::vector<std::string>& args) {
     const std::string word = ProfileWord(61);
     for (const auto& p : rows)
         std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
-    return rows.empty() ? kExitFailed : kExitOk;
+    if (rows.empty()) {
+        std::fprintf(stderr,
+                     "korvanelctl profiles: the database %s holds no profiles and none could be "
+                     "created (locked by another program, or damaged)\n",
+                     db.Path().c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 const CommandRegistrar kDbPath{Command{

@@ -40,6 +40,8 @@ void DeviceCatalogue::Clear() {
     firstConnection_.clear();
     software_ = SoftwareInfo{};
     hasSoftware_ = false;
+    problems_.clear();
+    loadProblem_.clear();
 }
 
 bool DeviceCatalogue::Load(const std::string& configPath, const std::string& pictureFolder,
@@ -51,8 +53,10 @@ bool DeviceCatalogue::Load(const std::string& configPath, const std::string& pic
         sink->ClearSupportedModels();
 
     XmlDocument doc;
-    if (!doc.LoadFile(configPath))
+    if (!doc.LoadFile(configPath)) {
+        loadProblem_ = XmlLoadProblem(doc, configPath);
         return false;
+    }
     if (!doc.FindElement("config") || !doc.EnterElement())
         return true;
 
@@ -62,6 +66,15 @@ bool DeviceCatalogue::Load(const std::string& configPath, const std::string& pic
             entry.name = doc.GetAttribute("name");
             entry.device_type = DecimalValue(doc.GetAttribute("device_type"));
             entry.device_attr = doc.GetAttribute("device_attr");
+            if (!entry.device_attr.empty() && !IsSafeFileName(entry.device_attr)) {
+                // The key names the model's database and description files;
+                // one that could reach outside their folders is not used, so
+                // the model has neither.
+                problems_.push_back("model " + std::to_string(entry.device_type) + " (" + entry.name +
+                                    "): the file key '" + entry.device_attr +
+                                    "' is not a plain file name; the model cannot be used");
+                entry.device_attr.clear();
+            }
             entry.image = pictureFolder + doc.GetAttribute("image");
             models_.push_back(entry);
             firstConnection_.push_back(connections_.size());

@@ -65,6 +65,11 @@ public:
     const SoftwareInfo& Software() const { return software_; }
     // True when `software` was found (after `device`).
     bool HasSoftware() const { return hasSoftware_; }
+    // One line per entry of the file that was refused (a model's file key
+    // that is no plain file name: that model keeps an empty key).
+    const std::vector<std::string>& Problems() const { return problems_; }
+    // Why the last Load returned false, as one line naming the file.
+    const std::string& LoadProblem() const { return loadProblem_; }
 
     // The connection entries of model `modelIndex`, as [first, last) indexes
     // into Connections().
@@ -85,6 +90,8 @@ private:
     std::vector<size_t> firstConnection_; // per model: index of its first connection
     SoftwareInfo software_;
     bool hasSoftware_ = false;
+    std::vector<std::string> problems_;
+    std::string loadProblem_;
 };
 
 } // namespace korvanel

@@ -1,5 +1,7 @@
 #include "devices/ModelDescription.h"
 
+#include "platform/Paths.h"
+
 #include "platform/NumberText.h"
 #include "xml/XmlDocument.h"
 
@@ -129,6 +131,8 @@ bool ReadDescription(XmlDocument& doc, ModelDescription& out) {
 } // namespace
 
 std::string ModelDescriptionPath(const std::string& programFolder, std::string_view deviceAttr) {
+    if (!IsSafeFileName(deviceAttr))
+        return {};
     std::string folder = programFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';

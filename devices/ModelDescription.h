@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/Records.h"
+#include "records/Records.h"
 
 namespace korvanel {
 
@@ -104,7 +104,8 @@ struct ModelDescription {
     ModelDefaults defaults;
 };
 
-// The file of a model: "<programFolder>device/<attr>.xml".
+// The file of a model: "<programFolder>device/<attr>.xml"; empty when the
+// key is no safe file name (see IsSafeFileName).
 std::string ModelDescriptionPath(const std::string& programFolder, std::string_view deviceAttr);
 
 // Parses a description. False (and `out` untouched) when the text is not a

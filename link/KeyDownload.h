@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "link/Frame.h"
-#include "store/Records.h"
+#include "records/Records.h"
 
 namespace korvanel {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "link/DpiCodec.h"
@@ -38,6 +40,10 @@ constexpr int kTitleWireless = 52;
 
 std::string Key(const char* prefix, int n, const char* suffix) {
     return prefix + std::to_string(n) + suffix;
+}
+
+void TraceDefaults(const std::string& line) {
+    TraceLine(kTraceLevel, "%s", line.c_str());
 }
 
 } // namespace
@@ -80,15 +86,18 @@ void MouseConnection::ModelLoaded() {
 
 int MouseConnection::ConfigInt(int profile, const std::string& key, int fallback) {
     std::string text;
-    if (!db_.SelectConfigValue(profile, key, text))
+    if (!db_.SelectConfigValue(profile, key, text)) {
+        // The frame being built from it must not be sent (SendSetting).
+        storedReadFailed_ = true;
         return fallback;
+    }
     return DecimalValue(text);
 }
 
-void MouseConnection::StoreConfig(int profile, const std::string& key, int value) {
+bool MouseConnection::StoreConfig(int profile, const std::string& key, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    db_.UpdateConfigValue(profile, key, text);
+    return db_.UpdateConfigValue(profile, key, text);
 }
 
 bool MouseConnection::Exchange(ReportBuffer& buffer, std::size_t length) {
@@ -99,6 +108,12 @@ bool MouseConnection::Exchange(ReportBuffer& buffer, std::size_t length) {
 }
 
 bool MouseConnection::SendSetting(ReportBuffer frame, Command command, const char* failureTrace) {
+    if (std::exchange(storedReadFailed_, false)) {
+        // A value missing from the frame would reach the mouse as 0.
+        TraceLine(kTraceLevel, "%s: a stored value could not be read; nothing was sent", failureTrace);
+        ++notSent_;
+        return false;
+    }
     if (Exchange(frame, WrittenLength(command)))
         return true;
     TraceLine(kTraceLevel, "%s", failureTrace);
@@ -276,22 +291,37 @@ void MouseConnection::ReadSettings() {
     ReportBuffer begin = ReadRequest(Command::BeginRead);
     Exchange(begin, kShortReport); // the reply carries nothing
 
+    std::vector<ConfigValue> values;
+    std::optional<ReportBuffer> light;
     for (Command c : {Command::ReadReportRate, Command::ReadDpiStages, Command::ReadDpiColours,
                       Command::ReadLightMode, Command::ReadAdvancedSensor, Command::ReadSleepOptions}) {
         ReportBuffer b = ReadRequest(c);
         if (!Exchange(b, kShortReport))
             continue; // the keys it would have written stay as they are
         if (c == Command::ReadLightMode) {
-            StoreLightModeReply(b);
+            light = b;
             continue;
         }
-        for (const auto& [key, value] : ConfigValuesFromReply(c, sensor, b))
-            StoreConfig(profile, key, value);
+        for (auto& value : ConfigValuesFromReply(c, sensor, b))
+            values.push_back(std::move(value));
         if (c == Command::ReadDpiStages) {
             std::lock_guard lock(stateMutex_);
             state_.dpiCount = b[reply::kPayload] & 0x0F;
             state_.dpiIndex = b[reply::kPayload] >> 4;
         }
+    }
+    // Everything the mouse told lands in the profile together, after the
+    // exchanges: a kill or a locked file never leaves half a read stored,
+    // and the database is not held while the mouse answers.
+    DeviceDatabase::Transaction transaction(db_);
+    if (light)
+        StoreLightModeReply(*light);
+    bool stored = true;
+    for (const auto& [key, value] : values)
+        stored = StoreConfig(profile, key, value) && stored;
+    if (!stored || !transaction.Commit()) {
+        TraceLine(kTraceLevel, "the configuration read could not be stored");
+        ++notSent_;
     }
 }
 
@@ -435,7 +465,7 @@ void MouseConnection::ApplyProfile() {
 
 void MouseConnection::RestoreDpiDefaults() {
     const MouseModelFacts model = port_.ModelFacts();
-    ApplyModelDefaults(db_, Profile(), model.programFolder, model.deviceAttr, true);
+    ApplyModelDefaults(db_, Profile(), model.programFolder, model.deviceAttr, true, TraceDefaults);
     RefreshPages(kRefreshDpiValues);
     SendDpiStages();
     SendDpiColours();
@@ -450,14 +480,25 @@ void MouseConnection::FactoryReset() {
     // The profiles are written by their ids: the current profile stays what
     // it is, so an edit the user makes meanwhile lands where it was made.
     const MouseModelFacts model = port_.ModelFacts();
-    for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p)
-        ApplyModelDefaults(db_, p, model.programFolder, model.deviceAttr, false);
-    for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
-        db_.DeleteKeyMacroRecords(p);
-    if (model.lighting) {
+    {
+        // The local part is one change: after a kill or a failure every
+        // profile is either reset or as it was. The window is not called
+        // while the database is held (the window takes its own lock before
+        // the database's).
+        DeviceDatabase::Transaction transaction(db_);
+        for (int p = kFirstProfile; p < kFirstProfile + kProfileCount; ++p)
+            ApplyModelDefaults(db_, p, model.programFolder, model.deviceAttr, false, TraceDefaults);
         for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
-            db_.DeleteLightRows(p);
-        EnsureDefaultLighting(db_, Profile(), model.lightEnable, model.defaultLight);
+            db_.DeleteKeyMacroRecords(p);
+        if (model.lighting) {
+            for (int p = kFirstProfile; p <= kLastStoredProfile; ++p)
+                db_.DeleteLightRows(p);
+            EnsureDefaultLighting(db_, Profile(), model.lightEnable, model.defaultLight);
+        }
+        if (!transaction.Commit()) {
+            TraceLine(kTraceLevel, "factory reset: the profiles could not be reset");
+            ++notSent_;
+        }
     }
     RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshDpiValues | kRefreshReportRate);
 
@@ -732,13 +773,16 @@ void MouseConnection::HandleDpiReport(uint8_t stages) {
         }
     }
     if (countChanged) {
-        StoreConfig(profile, "dpi_count", count);
+        if (!StoreConfig(profile, "dpi_count", count))
+            TraceLine(kTraceLevel, "0xC2: the reported stage count could not be stored");
         port_.ShowDpiCount(count);
         RefreshPages(kRefreshDpiValues);
     }
     if (indexChanged) {
-        StoreConfig(profile, "dpi_index", index);
+        if (!StoreConfig(profile, "dpi_index", index))
+            TraceLine(kTraceLevel, "0xC2: the reported stage could not be stored");
         const int dpi = ConfigInt(profile, Key("dpi_group", index, "_value"));
+        storedReadFailed_ = false; // only shown; nothing is sent from it
         port_.ShowDpiStage(index, dpi, SliderPosition(State().sensor, dpi));
         port_.ShowDpiIndicator(dpi);
     }

@@ -122,6 +122,10 @@ public:
     }
     // Exchanges the mouse left unanswered since construction.
     int UnansweredCount() const { return unanswered_.load(); }
+    // Commands not carried out on the computer's side since construction: a
+    // frame whose stored values could not be read (nothing is sent), a
+    // configuration read or a factory reset that could not be stored.
+    int NotSentCount() const { return notSent_.load(); }
     // Outcome of the last configuration read: -1 none yet, 0 failed, 1 read.
     int LastReadResult() const { return lastRead_.load(); }
 
@@ -169,7 +173,7 @@ private:
 
     int Profile();
     int ConfigInt(int profile, const std::string& key, int fallback = 0);
-    void StoreConfig(int profile, const std::string& key, int value);
+    bool StoreConfig(int profile, const std::string& key, int value);
 
     MouseWindowPort& port_;
     DeviceDatabase& db_;
@@ -179,6 +183,8 @@ private:
     std::atomic<bool> macroPending_{false};
     std::atomic<int> pendingSlot_{-1};
     std::atomic<int> unanswered_{0};
+    std::atomic<int> notSent_{0};
+    bool storedReadFailed_ = false; // worker thread only: set by ConfigInt
     std::atomic<int> lastRead_{-1};
     ProfileButton profileButton_{port_};
     std::function<std::string(int)> profileText_;

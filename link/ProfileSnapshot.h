@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/Records.h"
+#include "records/Records.h"
 
 namespace korvanel {
 

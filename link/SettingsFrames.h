@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "link/Frame.h"
-#include "store/Records.h"
+#include "records/Records.h"
 
 namespace korvanel {
 

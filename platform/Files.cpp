@@ -16,14 +16,42 @@ using Fd = FileDescriptor;
 
 } // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
+const char* FileReadProblem(FileReadStatus status) {
+    switch (status) {
+    case FileReadStatus::Ok:
+        return "was read";
+    case FileReadStatus::CannotOpen:
+        return "cannot be opened";
+    case FileReadStatus::NotRegular:
+        return "is not a regular file";
+    case FileReadStatus::TooLarge:
+        return "is too large";
+    case FileReadStatus::ReadFailed:
+        return "cannot be read";
+    }
+    return "cannot be read";
+}
+
+std::string FileReadMessage(const std::string& path, FileReadStatus status, std::size_t maxBytes) {
+    std::string line = path + " " + FileReadProblem(status);
+    if (status == FileReadStatus::TooLarge)
+        line += " (more than " + std::to_string(maxBytes / (1024 * 1024)) + " MB)";
+    return line + "; it is not read";
+}
+
+FileReadStatus ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer forever. It changes nothing for the regular file read below.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
-        return false;
+        return FileReadStatus::CannotOpen;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+        return FileReadStatus::NotRegular;
+    if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > maxBytes)
+        return FileReadStatus::TooLarge;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[16384];
     for (;;) {
         ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -31,12 +59,21 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
             if (errno == EINTR)
                 continue;
             bytes.clear();
-            return false;
+            return FileReadStatus::ReadFailed;
         }
         if (n == 0)
-            return true;
+            return FileReadStatus::Ok;
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            bytes.clear();
+            return FileReadStatus::TooLarge;
+        }
         bytes.append(buf, static_cast<size_t>(n));
     }
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+    return ReadRegularFile(path, bytes, 64u * 1024 * 1024) == FileReadStatus::Ok;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {

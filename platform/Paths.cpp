@@ -78,9 +78,21 @@ std::string ConfigHome() {
 
 std::string RuntimeFolder() {
     std::string dir = EnvOr("XDG_RUNTIME_DIR", "");
-    if (dir.empty())
-        dir = EnvOr("TMPDIR", "/tmp");
-    return WithSlash(dir);
+    if (!dir.empty())
+        return WithSlash(dir);
+    // The temporary folder is shared: anyone may have put a folder, a lock
+    // or a socket there first. Use a folder of our own, and only when it
+    // really is ours and nobody else may write into it.
+    dir = WithSlash(EnvOr("TMPDIR", "/tmp")) + "korvanel-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    return IsPrivateFolder(dir) ? WithSlash(dir) : std::string();
+}
+
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    // lstat: a symbolic link planted under the name is not followed.
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0777) == 0700;
 }
 
 bool CreateFolders(const std::string& path) {
@@ -108,6 +120,16 @@ std::string NativeSeparators(std::string_view path) {
         if (c == '\\')
             c = '/';
     return out;
+}
+
+bool IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.find("..") != std::string_view::npos)
+        return false;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
 }
 
 } // namespace korvanel

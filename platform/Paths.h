@@ -36,8 +36,14 @@ std::string LanguageFilePath(int lcid);
 // $XDG_CONFIG_HOME (default ~/.config) + "/".
 std::string ConfigHome();
 
-// $XDG_RUNTIME_DIR, or the temporary folder when unset, + "/".
+// $XDG_RUNTIME_DIR + "/"; when it is unset, a folder of the user's own in
+// the temporary folder ("korvanel-<uid>/", created with mode 0700). Empty
+// when that folder is not private: not a folder, owned by someone else, or
+// open to others (planted there by another user).
 std::string RuntimeFolder();
+
+// A folder (not a link to one) owned by this user with mode 0700.
+bool IsPrivateFolder(const std::string& path);
 
 // Creates the folder and any missing parents; an existing folder is success.
 // Failures on the way are ignored: the result says whether the whole path is
@@ -45,6 +51,12 @@ std::string RuntimeFolder();
 bool CreateFolders(const std::string& path);
 
 bool FileExists(const std::string& path);
+
+// Whether a name taken from installation data (a model's file key, the
+// product caption) may become part of a file name: not empty, no path
+// separator ("/" or "\\"), no "..", no control character. Anything else
+// could name a file outside the folder it is meant for.
+bool IsSafeFileName(std::string_view name);
 
 // Names written with backslashes ("icon\\tab_home.png") resolved with "/".
 std::string NativeSeparators(std::string_view path);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/Records.h"
+#include "records/Records.h"
 
 namespace korvanel {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/Records.h"
+#include "records/Records.h"
 #include "xml/XmlDocument.h"
 
 namespace korvanel {

@@ -11,7 +11,7 @@
 
 #include "platform/Hid.h"
 #include "platform/KeySymbols.h"
-#include "store/Records.h"
+#include "records/Records.h"
 
 namespace korvanel {
 

@@ -59,22 +59,9 @@ ProfileModel::ProfileModel(Dependencies deps) : deps_(std::move(deps)) {}
 int ProfileModel::LoadProfiles() {
     DeviceDatabase& db = *deps_.db;
     std::vector<ProfileRecord> rows;
-    if (db.SelectProfiles(rows) == 0) {
-        std::string word = deps_.text ? deps_.text(kProfileWordText) : std::string();
-        int first = 0;
-        for (int n = 1; n <= kProfileCount; ++n) {
-            // The ids the database hands out, not n: a table that once had
-            // rows continues its numbering, and the defaults must land in
-            // the profile just created.
-            int id = db.InsertProfile(word + " " + std::to_string(n), "");
-            if (first == 0)
-                first = id;
-            current_ = id;
-            if (id != 0 && deps_.applyModelDefaults)
-                deps_.applyModelDefaults(id);
-        }
-        db.ActivateProfile(first != 0 ? first : 1);
-    }
+    const int existing = db.SelectProfiles(rows);
+    if (existing < kProfileCount && db.IsOpen())
+        CreateMissingProfiles(existing);
     current_ = db.SelectActiveProfile();
     if (current_ == 0) {
         // No row is marked active: fall back to the first profile.
@@ -83,6 +70,34 @@ int ProfileModel::LoadProfiles() {
     }
     ShowProfileName();
     return current_;
+}
+
+bool ProfileModel::CreateMissingProfiles(int existing) {
+    DeviceDatabase& db = *deps_.db;
+    // All four with their rows and model defaults, or none: a first run
+    // killed half-way must not leave a profile short of its settings. A
+    // file that has fewer than four from an older release gets the rest.
+    DeviceDatabase::Transaction transaction(db);
+    if (!transaction.Ok())
+        return false;
+    const std::string word = deps_.text ? deps_.text(kProfileWordText) : std::string();
+    int first = 0;
+    for (int n = existing + 1; n <= kProfileCount; ++n) {
+        // The ids the database hands out, not n: a table that once had
+        // rows continues its numbering, and the defaults must land in the
+        // profile just created.
+        const int id = db.InsertProfile(word + " " + std::to_string(n), "");
+        if (id == 0)
+            return false;
+        if (first == 0)
+            first = id;
+        current_ = id;
+        if (deps_.applyModelDefaults)
+            deps_.applyModelDefaults(id);
+    }
+    if (existing == 0 && !db.ActivateProfile(first))
+        return false;
+    return transaction.Commit();
 }
 
 void ProfileModel::ShowProfileName() {

@@ -37,7 +37,8 @@ public:
 
     explicit ProfileModel(Dependencies deps);
 
-    // Creates the four profiles when the table is empty, makes the active
+    // Creates the four profiles when the table is empty (or the missing
+    // ones when it holds fewer), all in one transaction, makes the active
     // one current (falling back to the first profile) and shows its name.
     // Returns the current profile id, 0 when there is none.
     int LoadProfiles();
@@ -47,6 +48,8 @@ public:
     void SetCurrentProfile(int id) { current_ = id; }
 
 private:
+    bool CreateMissingProfiles(int existing);
+
     Dependencies deps_;
     int current_ = 0;
 };

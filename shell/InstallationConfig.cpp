@@ -1,6 +1,9 @@
 #include "shell/InstallationConfig.h"
 
+#include <cstdio>
+
 #include "platform/NumberText.h"
+#include "platform/Paths.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
 #include "xml/XmlDocument.h"
@@ -10,8 +13,10 @@ namespace korvanel {
 InstallationConfig ReadInstallationConfig(const std::string& path) {
     InstallationConfig config;
     XmlDocument doc;
-    if (!doc.LoadFile(path))
+    if (!doc.LoadFile(path)) {
+        config.problem = XmlLoadProblem(doc, path);
         return config;
+    }
     config.loaded = true;
     if (!doc.FindElement("config") || !doc.EnterElement())
         return config;
@@ -23,10 +28,11 @@ InstallationConfig ReadInstallationConfig(const std::string& path) {
         doc.LeaveElement();
     }
     // Looked up after `language.info`, so `software` must follow it.
-    // An empty caption would name the settings key and the data folder with
-    // nothing; the built-in caption stays in force then.
+    // The caption names the settings folder and the data folder: an empty
+    // one, or one that could name a file elsewhere ("/", ".."), leaves the
+    // built-in caption in force.
     if (doc.FindElement("software")) {
-        if (std::string caption = doc.GetAttribute("caption"); !caption.empty())
+        if (std::string caption = doc.GetAttribute("caption"); IsSafeFileName(caption))
             config.caption = std::move(caption);
     }
     return config;
@@ -34,6 +40,8 @@ InstallationConfig ReadInstallationConfig(const std::string& path) {
 
 InstallationConfig ApplyInstallationConfig(const std::string& path) {
     InstallationConfig config = ReadInstallationConfig(path);
+    if (!config.loaded)
+        std::fprintf(stderr, "korvanel: %s; no mouse model is known\n", config.problem.c_str());
     if (config.defaultLanguage)
         SetCurrentLanguage(*config.defaultLanguage);
     if (config.caption)

@@ -13,14 +13,18 @@ struct InstallationConfig {
     bool loaded = false;                // the file was read and is well-formed
     std::optional<int> defaultLanguage; // `default_lan` of `language.info`, when that element exists
     std::vector<int> offeredLanguages;  // `lan` `value`s in file order
-    std::optional<std::string> caption; // `caption` of `software`, when that element exists
+    std::optional<std::string> caption; // `caption` of `software`, when that element exists and is
+                                        // a plain file name (it names folders)
+    std::string problem;                // why the file was not loaded, one line
 };
 
 InstallationConfig ReadInstallationConfig(const std::string& path);
 
 // Reads the file and applies it: the default language becomes current and
-// the caption becomes the product caption (each only when present). Returns
-// what was read, for the start-up language choice.
+// the caption becomes the product caption (each only when present). A file
+// that cannot be loaded is reported on standard error, since the program
+// then starts without any model. Returns what was read, for the start-up
+// language choice.
 InstallationConfig ApplyInstallationConfig(const std::string& path);
 
 } // namespace korvanel

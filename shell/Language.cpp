@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -50,8 +51,14 @@ std::string CutToUnits(const std::string& text, size_t units) {
 std::shared_ptr<const TextTable> ParseLanguageFile(const std::string& path) {
     auto table = std::make_shared<TextTable>();
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
+    const FileReadStatus status = ReadRegularFile(path, bytes, kMaxTextFileBytes);
+    if (status != FileReadStatus::Ok) {
+        // A missing file is the ordinary case of a language not installed;
+        // anything else is worth a word (once: the table is cached).
+        if (status != FileReadStatus::CannotOpen)
+            std::fprintf(stderr, "korvanel: %s\n", FileReadMessage(path, status, kMaxTextFileBytes).c_str());
         return table;
+    }
     IniFile ini = IniFile::Parse(DecodeTextFile(bytes));
     if (const IniFile::Section* lan = ini.FindSection("LAN")) {
         for (const auto& e : lan->entries)

@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/Files.h"
@@ -65,8 +66,16 @@ SettingsStore::Open SettingsStore::OpenKey(std::string& text) {
     if (!FileExists(path))
         return Open::Missing;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
+    const FileReadStatus status = ReadRegularFile(path, bytes, kMaxTextFileBytes);
+    if (status != FileReadStatus::Ok) {
+        // Reads fall back to their defaults and writes are refused, so the
+        // file is never replaced by one that lost its values; say so once.
+        if (!problemReported_) {
+            problemReported_ = true;
+            std::fprintf(stderr, "korvanel: %s\n", FileReadMessage(path, status, kMaxTextFileBytes).c_str());
+        }
         return Open::Failed;
+    }
     text = DecodeTextFile(bytes);
     return Open::Ok;
 }

@@ -64,7 +64,8 @@ private:
     bool CreateKey();
     int ReadValue(std::string_view name, bool create, int failedResult);
 
-    std::mutex mutex_; // one read-modify-write of the key file at a time
+    std::mutex mutex_;             // one read-modify-write of the key file at a time
+    bool problemReported_ = false; // the unreadable-file message is printed once
 };
 
 // The Exec value of the autostart entry for `executablePath`: the path quoted

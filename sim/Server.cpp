@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -263,8 +264,10 @@ struct VirtualServer::Impl {
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path, path.data(), path.size());
         listenFd.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        // Only this user may drive the virtual mouse, whatever the umask: the
+        // mode is set before listen(), and nobody can connect before that.
         if (!listenFd || ::bind(listenFd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listenFd.Get(), 16) != 0) {
+            ::chmod(path.c_str(), 0600) != 0 || ::listen(listenFd.Get(), 16) != 0) {
             error = "cannot listen on " + path + ": " + std::strerror(errno);
             listenFd.Reset();
             return false;

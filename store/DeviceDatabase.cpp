@@ -205,6 +205,49 @@ std::string DeviceDatabase::Path() const {
     return path_;
 }
 
+DeviceDatabase::Transaction::Transaction(DeviceDatabase& db) : db_(db), lock_(db.lock_) {
+    if (db_.transactionDepth_++ == 0) {
+        db_.transactionSpoilt_ = false;
+        outer_.emplace(&db_.connection_);
+        if (!outer_->Began())
+            db_.transactionSpoilt_ = true;
+    }
+}
+
+DeviceDatabase::Transaction::~Transaction() {
+    if (!done_)
+        db_.transactionSpoilt_ = true;
+    --db_.transactionDepth_;
+    // outer_ (outermost only) rolls back at destruction unless committed.
+}
+
+bool DeviceDatabase::Transaction::Ok() const {
+    return !db_.transactionSpoilt_;
+}
+
+bool DeviceDatabase::Transaction::Commit() {
+    if (done_)
+        return false;
+    done_ = true;
+    if (!outer_)
+        return !db_.transactionSpoilt_;
+    if (db_.transactionSpoilt_) {
+        outer_->Rollback();
+        return false;
+    }
+    return outer_->Commit();
+}
+
+void DeviceDatabase::SetBusyTimeout(int ms) {
+    Guard g(lock_);
+    busyTimeoutMs_ = ms;
+    connection_.SetBusyTimeout(ms);
+}
+
+bool DeviceDatabase::OpenConnection(int flags) {
+    return connection_.Open(path_, key_, flags, busyTimeoutMs_);
+}
+
 bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::string& deviceAttr) {
     // Waiting for the lock lets an operation running on the other thread
     // finish its statements, so the close below is not refused and no data
@@ -220,7 +263,9 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     // No model (the receiver entry, or a type the catalogue does not list)
     // has no file: creating "_data1.db" would collect settings nobody can
     // find again.
-    if (deviceAttr.empty()) {
+    // A key that is no plain file name ("../x", "a/b") would put the file
+    // outside the data folder.
+    if (!IsSafeFileName(deviceAttr)) {
         path_.clear();
         return false;
     }
@@ -231,7 +276,7 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     else if (connection_.IsOpen())
         ok = true; // the close was refused; that connection stays in use
     else
-        ok = connection_.Open(path_, key_, kOpenExisting);
+        ok = OpenConnection(kOpenExisting) && (IsComplete() || Complete());
     open_ = ok;
     return ok;
 }
@@ -240,14 +285,83 @@ bool DeviceDatabase::CreateDatabase() {
     Guard g(lock_);
     if (connection_.IsOpen())
         return true;
-    if (!connection_.Open(path_, key_, kOpenCreate))
+    if (!OpenConnection(kOpenCreate))
         return false;
-    bool all = true;
+    return Complete();
+}
+
+namespace {
+
+// "key IN (...)" over every constant key, so rows of keys this release does
+// not know neither count nor hide a missing one.
+const std::string& KnownKeyList() {
+    static const std::string list = [] {
+        std::string l;
+        for (const auto& row : ConstantDefaultRows())
+            l += std::string(l.empty() ? "'" : ", '") + row.key + "'";
+        return l;
+    }();
+    return list;
+}
+
+} // namespace
+
+bool DeviceDatabase::IsComplete() {
+    int objects = 0;
+    if (!ForEachRow(connection_,
+                    "SELECT count(*) FROM sqlite_master WHERE name IN ('t_configdata', 't_profile_data', "
+                    "'profileindex', 't_key_macro_data', 'keyindex', 't_key_otherdata', 'otheridindex', "
+                    "'t_macro_data', 'macroidindex', 't_macrorecord', 'macrorecordindex', 't_light_data', "
+                    "'lightindex', 't_key_light_data', 'keylightindex')",
+                    [&](const SQLiteStatement& st) { objects = st.ColumnInt(0); }) ||
+        objects != static_cast<int>(kSchema.size()))
+        return false;
+    const std::string shortProfiles =
+        "SELECT count(*) FROM t_profile_data p WHERE (SELECT count(DISTINCT key) FROM t_configdata c "
+        "WHERE c.profile = p.profile AND c.key IN (" +
+        KnownKeyList() + ")) < " + std::to_string(ConstantDefaultRows().size());
+    int incomplete = -1;
+    return ForEachRow(connection_, shortProfiles.c_str(),
+                      [&](const SQLiteStatement& st) { incomplete = st.ColumnInt(0); }) &&
+           incomplete == 0;
+}
+
+bool DeviceDatabase::Complete() {
+    Transaction transaction(*this);
+    if (!transaction.Ok())
+        return false;
     for (const char* sql : kSchema) {
         if (connection_.Execute(sql) != kSqliteOk)
-            all = false;
+            return false;
     }
-    return all;
+    std::vector<int> profiles;
+    if (!ForEachRow(connection_, "SELECT profile FROM t_profile_data",
+                    [&](const SQLiteStatement& st) { profiles.push_back(st.ColumnInt(0)); }))
+        return false;
+    for (int profile : profiles) {
+        for (const auto& row : ConstantDefaultRows()) {
+            if (!StepSucceeded(RunOnce(connection_,
+                                       "INSERT INTO t_configdata(profile, key, value) SELECT ?, ?, ? "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM t_configdata WHERE profile = ? "
+                                       "AND key = ?)",
+                                       profile, row.key, row.value, profile, row.key)))
+                return false;
+        }
+    }
+    return transaction.Commit();
+}
+
+bool DeviceDatabase::Written(bool ok) {
+    // A write that fails inside a transaction scope must not let the scope
+    // commit the rest as if the change were whole.
+    if (!ok && transactionDepth_ > 0)
+        transactionSpoilt_ = true;
+    return ok;
+}
+
+int DeviceDatabase::Written(int rowId) {
+    Written(rowId != 0);
+    return rowId;
 }
 
 int DeviceDatabase::InsertedRowId(int stepResult) {
@@ -258,8 +372,10 @@ int DeviceDatabase::InsertedRowId(int stepResult) {
 
 bool DeviceDatabase::UpdateConfigValue(int profile, std::string_view key, std::string_view value) {
     Guard g(lock_);
-    return StepSucceeded(RunOnce(
-        connection_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", value, profile, key));
+    return Written(
+        StepSucceeded(RunOnce(connection_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?",
+                              value, profile, key)) &&
+        connection_.Changes() > 0);
 }
 
 bool DeviceDatabase::SelectConfigValue(int profile, std::string_view key, std::string& value) {
@@ -276,30 +392,35 @@ bool DeviceDatabase::SelectConfigValue(int profile, std::string_view key, std::s
 
 int DeviceDatabase::InsertConfigValue(int profile, std::string_view key, std::string_view value) {
     Guard g(lock_);
-    return InsertedRowId(RunOnce(connection_, kInsertConfig, profile, key, value));
+    return Written(InsertedRowId(RunOnce(connection_, kInsertConfig, profile, key, value)));
 }
 
 // ---- profiles
 
 int DeviceDatabase::InsertProfile(std::string_view name, std::string_view app) {
-    Guard g(lock_);
+    // A profile without all of its rows would lose every later write to a
+    // missing key, so the row and its defaults go in together or not at all.
+    Transaction transaction(*this);
     int id = InsertedRowId(RunOnce(connection_,
                                    "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);",
                                    name, 0, app, 0));
-    // Written for id 0 too: a failed insert keeps the rows the same shape.
-    InsertDefaultRows(id);
+    if (id == 0 || !InsertDefaultRows(id) || !transaction.Commit())
+        return 0;
     return id;
 }
 
-void DeviceDatabase::InsertDefaultRows(int profile) {
-    for (const auto& row : ConstantDefaultRows())
-        RunOnce(connection_, kInsertConfig, profile, row.key, row.value);
+bool DeviceDatabase::InsertDefaultRows(int profile) {
+    for (const auto& row : ConstantDefaultRows()) {
+        if (!StepSucceeded(RunOnce(connection_, kInsertConfig, profile, row.key, row.value)))
+            return false;
+    }
+    return true;
 }
 
 bool DeviceDatabase::RenameProfile(int profile, std::string_view name) {
     Guard g(lock_);
-    return StepSucceeded(
-        RunOnce(connection_, "UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile));
+    return Written(StepSucceeded(
+        RunOnce(connection_, "UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile)));
 }
 
 bool DeviceDatabase::SelectProfileName(int profile, std::string& name) {
@@ -329,10 +450,13 @@ int DeviceDatabase::SelectProfiles(std::vector<ProfileRecord>& profiles) {
 }
 
 bool DeviceDatabase::ActivateProfile(int profile) {
-    Guard g(lock_);
+    // Both updates or neither: a kill between them would leave no profile
+    // active.
+    Transaction transaction(*this);
     RunOnce(connection_, "UPDATE t_profile_data SET status = ?", 0);
     return StepSucceeded(
-        RunOnce(connection_, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile));
+               RunOnce(connection_, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile)) &&
+           transaction.Commit();
 }
 
 int DeviceDatabase::SelectActiveProfile() {
@@ -349,14 +473,17 @@ int DeviceDatabase::SelectActiveProfile() {
 // ---- button functions
 
 int DeviceDatabase::SaveKeyMacroRecord(const KeyMacroRecord& r) {
-    Guard g(lock_);
+    Transaction transaction(*this);
     RunOnce(connection_, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
             r.profile, r.fn_layer, r.key_code);
-    if (r.macro_value == 0 && r.macro_value2 == 0)
+    if (r.macro_value == 0 && r.macro_value2 == 0) {
+        transaction.Commit();
         return 0;
-    return InsertedRowId(RunOnce(connection_, kInsertKeyMacro, r.profile, r.fn_layer, r.key_code,
-                                 r.layout_value, r.layout_desc, r.macro_type, r.macro_value, r.macro_value2,
-                                 r.macro_value3, r.macro_desc));
+    }
+    const int id = InsertedRowId(RunOnce(connection_, kInsertKeyMacro, r.profile, r.fn_layer, r.key_code,
+                                         r.layout_value, r.layout_desc, r.macro_type, r.macro_value,
+                                         r.macro_value2, r.macro_value3, r.macro_desc));
+    return id != 0 && transaction.Commit() ? id : 0;
 }
 
 bool DeviceDatabase::SelectKeyMacroRecord(int profile, int keyCode, KeyMacroRecord& record) {
@@ -373,10 +500,10 @@ bool DeviceDatabase::SelectKeyMacroRecord(int profile, int keyCode, KeyMacroReco
 
 bool DeviceDatabase::UpdateKeyDescription(int profile, int keyCode, std::string_view description) {
     Guard g(lock_);
-    return StepSucceeded(RunOnce(
+    return Written(StepSucceeded(RunOnce(
         connection_,
         "UPDATE t_key_macro_data SET macro_desc = ? WHERE profile = ? and fn_layer = ? and key_code = ?",
-        description, profile, 0, keyCode));
+        description, profile, 0, keyCode)));
 }
 
 int DeviceDatabase::SelectKeyMacroRecords(int profile, std::vector<KeyMacroRecord>& records) {
@@ -389,7 +516,8 @@ bool DeviceDatabase::DeleteKeyMacroRecords(int profile) {
     // Locked like every other operation, so it cannot run between the
     // delete and the insert of another thread's SaveKeyMacroRecord.
     Guard g(lock_);
-    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile));
+    return Written(
+        StepSucceeded(RunOnce(connection_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile)));
 }
 
 // ---- lighting
@@ -405,24 +533,26 @@ int DeviceDatabase::CountLightRows(int profile) {
 int DeviceDatabase::InsertLightRow(const LightRecord& l) {
     Guard g(lock_);
     const auto& c = l.color_value;
-    return InsertedRowId(RunOnce(connection_, kInsertLight, l.profile, l.name, l.mode, l.brightness, l.speed,
-                                 l.direction, l.colorful, l.colorindex, c[0], c[1], c[2], c[3], c[4], c[5],
-                                 c[6], l.config_func, l.reserved, l.status));
+    return Written(InsertedRowId(RunOnce(connection_, kInsertLight, l.profile, l.name, l.mode, l.brightness,
+                                         l.speed, l.direction, l.colorful, l.colorindex, c[0], c[1], c[2],
+                                         c[3], c[4], c[5], c[6], l.config_func, l.reserved, l.status)));
 }
 
 bool DeviceDatabase::UpdateLightRow(int mode, const LightRecord& l) {
     Guard g(lock_);
     const auto& c = l.color_value;
-    return StepSucceeded(RunOnce(connection_, kUpdateLight, l.brightness, l.speed, l.direction, l.colorful,
-                                 l.colorindex, c[0], c[1], c[2], c[3], c[4], c[5], c[6], l.config_func,
-                                 l.reserved, l.profile, mode));
+    return Written(StepSucceeded(RunOnce(connection_, kUpdateLight, l.brightness, l.speed, l.direction,
+                                         l.colorful, l.colorindex, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                                         l.config_func, l.reserved, l.profile, mode)));
 }
 
 bool DeviceDatabase::ActivateLightMode(int profile, int mode) {
-    Guard g(lock_);
+    Transaction transaction(*this);
     RunOnce(connection_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile);
-    return StepSucceeded(RunOnce(
-        connection_, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile, mode));
+    return StepSucceeded(RunOnce(connection_,
+                                 "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1,
+                                 profile, mode)) &&
+           transaction.Commit();
 }
 
 int DeviceDatabase::SelectActiveLightMode(int profile) {
@@ -452,7 +582,8 @@ int DeviceDatabase::SelectLightRows(int profile, std::vector<LightRecord>& light
 
 bool DeviceDatabase::DeleteLightRows(int profile) {
     Guard g(lock_);
-    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_light_data WHERE profile = ?", profile));
+    return Written(
+        StepSucceeded(RunOnce(connection_, "DELETE FROM t_light_data WHERE profile = ?", profile)));
 }
 
 // ---- macros
@@ -475,10 +606,11 @@ bool DeviceDatabase::RenameMacroHeader(int macroId, std::string_view name) {
 }
 
 bool DeviceDatabase::DeleteMacroAndItems(int macroId) {
-    Guard g(lock_);
+    Transaction transaction(*this);
     if (!StepSucceeded(RunOnce(connection_, "DELETE FROM t_macro_data WHERE macro_id = ?", macroId)))
         return false;
-    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macroId));
+    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macroId)) &&
+           transaction.Commit();
 }
 
 bool DeviceDatabase::SelectMacroHeader(int macroId, MacroHeader& header) {
@@ -517,8 +649,7 @@ int DeviceDatabase::InsertMacroItem(const MacroItem& item) {
 }
 
 void DeviceDatabase::InsertMacroItems(const std::vector<MacroItem>& items) {
-    Guard g(lock_);
-    SQLiteAutoTransaction transaction(&connection_);
+    Transaction transaction(*this);
     for (const auto& item : items)
         InsertMacroItemLocked(item);
     transaction.Commit();

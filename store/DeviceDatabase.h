@@ -3,8 +3,10 @@
 //
 // The window thread and the device worker share it. Each table operation
 // holds the recursive lock for its whole duration, so the statements of two
-// operations never interleave; a caller that reads, decides and writes is not
-// protected between its calls.
+// operations never interleave; a caller that reads, decides and writes holds
+// a Transaction scope around its calls, which also makes them land together.
+// Every connection waits a few seconds (kBusyTimeoutMs) for another program's
+// lock before an operation fails.
 //
 // Result convention: boolean operations report whether the last step
 // succeeded (0, 100 or 101); row-id operations return the new row id or 0;
@@ -13,11 +15,12 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "store/Records.h"
+#include "records/Records.h"
 #include "store/SQLite.h"
 
 namespace korvanel {
@@ -32,26 +35,57 @@ public:
     DeviceDatabase(const DeviceDatabase&) = delete;
     DeviceDatabase& operator=(const DeviceDatabase&) = delete;
 
+    // Several operations as one: they all land in the file or none does. A
+    // write operation that fails inside the scope spoils it.
+    // Holds the database's lock for its lifetime, so no other thread's
+    // operation slips into it. Scopes nest; only the outermost talks to the
+    // file, and an inner scope left without Commit spoils the outer one.
+    class Transaction {
+    public:
+        explicit Transaction(DeviceDatabase& db);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // False when the transaction could not begin (busy, no database).
+        bool Ok() const;
+        // True when everything done inside is in the file (or, for an inner
+        // scope, still may be). Otherwise all of it is rolled back.
+        bool Commit();
+
+    private:
+        DeviceDatabase& db_;
+        std::unique_lock<std::recursive_mutex> lock_;
+        std::optional<SQLiteAutoTransaction> outer_;
+        bool done_ = false;
+    };
+
     // Closes the current model's file and opens "<dataFolder>db/<attr>_data1.db",
-    // creating it with the full schema when it does not exist. dataFolder
-    // ends with a separator. True when the model's database is open afterwards.
+    // creating it when it does not exist. Before anyone uses it, the file
+    // is completed: missing tables and indexes are created and every
+    // profile gets the constant default rows it lacks (a first run killed
+    // part-way leaves such files). dataFolder ends with a separator. True
+    // when the model's complete database is open afterwards.
     bool OpenForModel(const std::string& dataFolder, const std::string& deviceAttr);
-    // Creates the file at the stored path with every table and index. True
-    // only when every schema statement succeeded.
+    // Creates the file at the stored path with every table and index, in
+    // one transaction. True when the schema is complete.
     bool CreateDatabase();
     void Close();
 
     bool IsOpen() const;
     std::string Path() const;
 
+    // Waits this long for another program's lock (tests shorten it).
+    void SetBusyTimeout(int ms);
+
     // Configuration values (t_configdata). Updating a key without a row
-    // changes nothing and still reports success.
+    // changes nothing and is a failure: the value would be lost.
     bool UpdateConfigValue(int profile, std::string_view key, std::string_view value);
     bool SelectConfigValue(int profile, std::string_view key, std::string& value);
     int InsertConfigValue(int profile, std::string_view key, std::string_view value);
 
     // Profiles (t_profile_data). InsertProfile also writes the constant
-    // default configuration rows of the new profile.
+    // default configuration rows of the new profile, in one transaction:
+    // 0 and nothing written when any of them fails.
     int InsertProfile(std::string_view name, std::string_view app);
     bool RenameProfile(int profile, std::string_view name);
     bool SelectProfileName(int profile, std::string& name);
@@ -95,15 +129,23 @@ public:
     bool DeleteMacroItems(int macroId);
 
 private:
-    void InsertDefaultRows(int profile);
+    bool InsertDefaultRows(int profile);
+    bool OpenConnection(int flags);
+    bool IsComplete();
+    bool Complete();
     int InsertMacroItemLocked(const MacroItem& item);
     int InsertedRowId(int stepResult);
+    bool Written(bool ok);
+    int Written(int rowId);
 
     SQLiteDB connection_;
     mutable std::recursive_mutex lock_;
     std::string path_;
     std::string key_; // always empty: the files are never keyed
     bool open_ = false;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    int transactionDepth_ = 0; // nested Transaction scopes
+    bool transactionSpoilt_ = false;
 };
 
 } // namespace korvanel

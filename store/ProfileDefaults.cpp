@@ -1,6 +1,8 @@
 #include "store/ProfileDefaults.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "devices/ModelDescription.h"
 #include "platform/NumberText.h"
@@ -59,6 +61,55 @@ std::string Stage(int n, const char* what) {
     return "dpi_group" + std::to_string(n) + what;
 }
 
+const char* ConstantDefault(std::string_view key) {
+    for (const auto& row : kConstantRows) {
+        if (key == row.key)
+            return row.value;
+    }
+    return "0";
+}
+
+// A whole decimal number, nothing else: "12abc" or "" is no value a page
+// could have stored.
+std::optional<int> WholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    for (size_t k = i; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9')
+            return std::nullopt;
+    }
+    return DecimalValue(text);
+}
+
+bool OneOf(int v, std::initializer_list<int> allowed) {
+    return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
+}
+
+// The values the pages themselves could store for each key a description
+// sets; everything else would reach the mouse as a wrapped byte.
+bool InPageRange(std::string_view key, int v, int dpiCount) {
+    if (key == "dpi_count" || key == "dpi_flag")
+        return v >= 1 && v <= 6;
+    if (key == "dpi_index")
+        return v >= 0 && v < dpiCount;
+    if (key.starts_with("dpi_group"))
+        return v >= 50 && v <= 38000;
+    if (key == "report_rate")
+        return OneOf(v, {8, 4, 2, 1, 16, 32, 64});
+    if (key == "sleep_light")
+        return v >= 1 && v <= 255;
+    if (key == "move_wakeup" || key == "move_closelight")
+        return v == 0 || v == 1;
+    if (key == "liftoff_height")
+        return v == 1 || v == 2;
+    if (key == "button_respondtime")
+        return v >= 4 && v <= 20;
+    return true;
+}
+
 } // namespace
 
 std::span<const DefaultConfigRow> ConstantDefaultRows() {
@@ -77,18 +128,34 @@ int ColorTextToRgb(std::string_view text) {
     return part(0, 2) + part(2, 2) * 256 + part(4, std::string_view::npos) * 65536;
 }
 
-void WriteModelDefaults(DeviceDatabase& db, int profile, const ModelDefaults& m, bool dpiOnly) {
+void WriteModelDefaults(DeviceDatabase& db, int profile, const ModelDefaults& m, bool dpiOnly,
+                        const DefaultsNote& note) {
     if (!m.has_mouse_info)
         return;
+    int dpiCount = 6;
+    // A value outside what the pages could store is replaced by the
+    // constant default of its key, and the replacement is noted.
+    auto checked = [&](const std::string& key, std::string_view text) -> std::string {
+        const std::optional<int> v = WholeNumber(text);
+        if (v && InPageRange(key, *v, dpiCount))
+            return std::string(text);
+        const char* fallback = key == "dpi_index" && dpiCount <= 1 ? "0" : ConstantDefault(key);
+        if (note)
+            note("model default " + key + "=\"" + std::string(text) + "\" is out of range; " + fallback +
+                 " is stored instead");
+        return fallback;
+    };
     if (m.dpi) {
-        db.UpdateConfigValue(profile, "dpi_index", m.dpi->default_dpi);
-        db.UpdateConfigValue(profile, "dpi_flag", m.dpi->dpi_count);
-        db.UpdateConfigValue(profile, "dpi_count", m.dpi->dpi_count);
+        const std::string count = checked("dpi_count", m.dpi->dpi_count);
+        dpiCount = DecimalValue(count);
+        db.UpdateConfigValue(profile, "dpi_index", checked("dpi_index", m.dpi->default_dpi));
+        db.UpdateConfigValue(profile, "dpi_flag", count);
+        db.UpdateConfigValue(profile, "dpi_count", count);
         for (int n = 0; n < 6; ++n) {
             const auto& stage = m.dpi->stages[static_cast<size_t>(n)];
             if (!stage)
                 continue;
-            db.UpdateConfigValue(profile, Stage(n, "_value"), stage->value);
+            db.UpdateConfigValue(profile, Stage(n, "_value"), checked(Stage(n, "_value"), stage->value));
             db.UpdateConfigValue(profile, Stage(n, "_rgb"), std::to_string(ColorTextToRgb(stage->color)));
         }
     }
@@ -96,7 +163,7 @@ void WriteModelDefaults(DeviceDatabase& db, int profile, const ModelDefaults& m,
         return;
     auto write = [&](const char* key, const std::optional<std::string>& value) {
         if (value)
-            db.UpdateConfigValue(profile, key, *value);
+            db.UpdateConfigValue(profile, key, checked(key, *value));
     };
     write("report_rate", m.report_rate);
     write("sleep_light", m.sleep_light);
@@ -107,11 +174,11 @@ void WriteModelDefaults(DeviceDatabase& db, int profile, const ModelDefaults& m,
 }
 
 bool ApplyModelDefaults(DeviceDatabase& db, int profile, const std::string& programFolder,
-                        std::string_view deviceAttr, bool dpiOnly) {
+                        std::string_view deviceAttr, bool dpiOnly, const DefaultsNote& note) {
     ModelDefaults m = LoadModelDefaults(ModelDescriptionPath(programFolder, deviceAttr));
     if (!m.has_mouse_info)
         return false;
-    WriteModelDefaults(db, profile, m, dpiOnly);
+    WriteModelDefaults(db, profile, m, dpiOnly, note);
     return true;
 }
 
@@ -120,9 +187,12 @@ std::optional<int> ApplyReportRateDefault(DeviceDatabase& db, int profile, const
     ModelDefaults m = LoadModelDefaults(ModelDescriptionPath(programFolder, deviceAttr));
     if (!m.report_rate_alone)
         return std::nullopt;
-    db.UpdateConfigValue(profile, "report_rate", *m.report_rate_alone);
-    db.UpdateConfigValue(profile, "report_rate_wireless", *m.report_rate_alone);
-    return DecimalValue(*m.report_rate_alone);
+    const std::optional<int> v = WholeNumber(*m.report_rate_alone);
+    const std::string rate =
+        v && InPageRange("report_rate", *v, 6) ? *m.report_rate_alone : ConstantDefault("report_rate");
+    db.UpdateConfigValue(profile, "report_rate", rate);
+    db.UpdateConfigValue(profile, "report_rate_wireless", rate);
+    return DecimalValue(rate);
 }
 
 } // namespace korvanel

@@ -3,6 +3,7 @@
 // file written over them right after creation and at every reset.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,15 +28,22 @@ std::span<const DefaultConfigRow> ConstantDefaultRows();
 // six characters after the first give 0.
 int ColorTextToRgb(std::string_view text);
 
+// Told about each description value that was refused (for the trace).
+using DefaultsNote = std::function<void(const std::string& line)>;
+
 // Writes the model defaults into `profile`: the DPI part always, the other
 // settings unless dpiOnly. Only keys whose element was found are written;
-// every write is an update, so a key without a row stays without one.
-void WriteModelDefaults(DeviceDatabase& db, int profile, const ModelDefaults& defaults, bool dpiOnly);
+// every write is an update, so a key without a row stays without one. A
+// value the pages could not have stored (a dpi_count of -5, a report rate
+// of -1, text that is no number) is replaced by the key's constant default
+// and reported to `note`.
+void WriteModelDefaults(DeviceDatabase& db, int profile, const ModelDefaults& defaults, bool dpiOnly,
+                        const DefaultsNote& note = {});
 
 // Reads "<programFolder>device/<attr>.xml" and writes its defaults. False,
 // with nothing written, when the file does not load or has no mouse_info.
 bool ApplyModelDefaults(DeviceDatabase& db, int profile, const std::string& programFolder,
-                        std::string_view deviceAttr, bool dpiOnly);
+                        std::string_view deviceAttr, bool dpiOnly, const DefaultsNote& note = {});
 
 // The report-rate page's reset: the model's default rate code goes to both
 // report_rate and report_rate_wireless. Returns the code for the page to

@@ -13,7 +13,7 @@ SQLiteDB::~SQLiteDB() {
     }
 }
 
-bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int flags) {
+bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int flags, int busyTimeoutMs) {
     if (db_) {
         sqlite3_interrupt(db_);
         // A connection that cannot be closed stays ours; opening another on
@@ -30,6 +30,7 @@ bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int
         sqlite3_close(db);
         return false;
     }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // Opening is lazy: a file that is not a database, or one locked by
     // another program, only shows at the first read. Read the schema now so
     // such a file counts as an open failure (and is left as it is).
@@ -68,6 +69,19 @@ int SQLiteDB::Prepare(SQLiteStatement& statement, const char* sql, int length) {
 
 int64_t SQLiteDB::LastInsertRowId() const {
     return db_ ? sqlite3_last_insert_rowid(db_) : -1;
+}
+
+int SQLiteDB::Changes() const {
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
+bool SQLiteDB::InTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+void SQLiteDB::SetBusyTimeout(int ms) {
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
 }
 
 SQLiteStatement::~SQLiteStatement() {
@@ -111,13 +125,12 @@ SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* db) : db_(db) {
     if (!db_)
         return;
     if (db_->IsOpen())
-        db_->Execute("BEGIN");
+        began_ = db_->Execute("BEGIN IMMEDIATE") == SQLITE_OK;
     active_ = true;
 }
 
 SQLiteAutoTransaction::~SQLiteAutoTransaction() {
-    if (active_ && db_ && db_->IsOpen())
-        db_->Execute("END");
+    Rollback();
 }
 
 bool SQLiteAutoTransaction::Begin() {
@@ -126,17 +139,31 @@ bool SQLiteAutoTransaction::Begin() {
     active_ = true;
     if (!db_->IsOpen())
         return false;
-    return db_->Execute("BEGIN") == SQLITE_OK;
+    began_ = db_->Execute("BEGIN IMMEDIATE") == SQLITE_OK;
+    return began_;
 }
 
 bool SQLiteAutoTransaction::Commit() {
     if (!db_)
         return false;
     bool ok = false;
-    if (db_->IsOpen())
-        ok = db_->Execute("END") == SQLITE_OK;
+    if (db_->IsOpen()) {
+        ok = db_->Execute("COMMIT") == SQLITE_OK;
+        // A COMMIT refused (a reader still holds the file past the busy
+        // time-out) leaves the transaction open; nothing of it may stay.
+        if (!ok && db_->InTransaction())
+            db_->Execute("ROLLBACK");
+    }
     active_ = false;
+    began_ = false;
     return ok;
+}
+
+void SQLiteAutoTransaction::Rollback() {
+    if (active_ && db_ && db_->InTransaction())
+        db_->Execute("ROLLBACK");
+    active_ = false;
+    began_ = false;
 }
 
 } // namespace korvanel

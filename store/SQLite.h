@@ -18,6 +18,13 @@ inline constexpr int kSqliteMisuse = 21;
 inline constexpr int kSqliteRow = 100;
 inline constexpr int kSqliteDone = 101;
 
+inline constexpr int kSqliteBusy = 5;
+
+// How long a statement waits for another program's lock on the file before
+// it fails with SQLITE_BUSY: long enough for any write this program makes,
+// short enough that a command held up by a stuck writer reports it.
+inline constexpr int kBusyTimeoutMs = 3000;
+
 // Read-write, serialized threading mode; with create for a new file.
 inline constexpr int kOpenExisting = 0x10002;
 inline constexpr int kOpenCreate = 0x10006;
@@ -38,7 +45,9 @@ public:
 
     // Closes any open connection first. The key is accepted for the
     // interface's sake; databases are never keyed. An empty path fails.
-    bool Open(const std::string& utf8Path, const std::string& key, int flags);
+    // The connection waits busyTimeoutMs for a lock held elsewhere.
+    bool Open(const std::string& utf8Path, const std::string& key, int flags,
+              int busyTimeoutMs = kBusyTimeoutMs);
     // False when the library refuses (statements still open); the
     // connection then stays held.
     bool Close();
@@ -49,6 +58,11 @@ public:
     // length -1: the text and its terminating zero.
     int Prepare(SQLiteStatement& statement, const char* sql, int length = -1);
     int64_t LastInsertRowId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE; 0 without connection.
+    int Changes() const;
+    // Whether a transaction is open on the connection.
+    bool InTransaction() const;
+    void SetBusyTimeout(int ms);
 
 private:
     sqlite3* db_ = nullptr;
@@ -78,8 +92,11 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// BEGIN at construction (or Begin), END at Commit or destruction. There is
-// no rollback: whatever ran inside is committed.
+// BEGIN IMMEDIATE at construction (or Begin): the write lock is taken at
+// once, so a transaction never fails half-way because another program wrote
+// meanwhile. Commit ends it; a transaction that is not committed (an early
+// return, or a failed COMMIT) is rolled back, so its changes land all
+// together or not at all.
 class SQLiteAutoTransaction {
 public:
     explicit SQLiteAutoTransaction(SQLiteDB* db);
@@ -88,12 +105,18 @@ public:
     SQLiteAutoTransaction& operator=(const SQLiteAutoTransaction&) = delete;
 
     bool Begin();
+    // False when COMMIT failed; the changes are then rolled back.
     bool Commit();
+    void Rollback();
     bool IsActive() const { return active_; }
+    // Whether the last BEGIN succeeded: without it the statements that
+    // follow would each commit on their own.
+    bool Began() const { return began_; }
 
 private:
     SQLiteDB* db_;
     bool active_ = false;
+    bool began_ = false;
 };
 
 } // namespace korvanel

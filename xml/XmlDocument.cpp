@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/TextCodec.h"
 #include "xml/XmlText.h"
 
@@ -17,7 +18,6 @@ constexpr size_t kRecordsPerPage = 65536;
 // The start-tag length has 22 bits; longer documents are not indexed.
 constexpr size_t kMaxTextUnits = 0x3FFFFF;
 constexpr size_t kMaxEndTagLength = 0x3FF;
-constexpr long kMaxFileBytes = 16L * 1024 * 1024;
 constexpr size_t kLogLimit = 999;
 constexpr size_t kHeadBytes = 1024;
 
@@ -433,6 +433,7 @@ struct XmlDocument::Impl {
     int32_t nextFree = 0;
     int32_t nodeType = 0;
     uint32_t flags = 0;
+    FileReadStatus fileStatus = FileReadStatus::Ok; // of the last LoadFile
     bool wellFormed = false;
     bool relevel = false; // elements moved up during the parse
 
@@ -853,15 +854,6 @@ struct XmlDocument::Impl {
     bool Save(const std::string& path);
 };
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-} // namespace
-
 bool XmlDocument::Impl::Load(const std::string& path) {
     if (flags & (kFlagReading | kFlagWriting))
         return false;
@@ -873,23 +865,23 @@ bool XmlDocument::Impl::Load(const std::string& path) {
         Parse();
         return false;
     };
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return fail(errno);
-    std::vector<uint8_t> bytes;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return fail(errno);
-    const long size = std::ftell(file.get());
-    if (size < 0)
-        return fail(errno);
-    if (size > kMaxFileBytes)
-        return fail(EFBIG);
-    std::rewind(file.get());
-    bytes.resize(static_cast<size_t>(size));
+    // Read without blocking and only from a regular file: a FIFO or a device
+    // node in place of a document would otherwise hang the caller.
+    std::string raw;
     errno = 0;
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    fileStatus = ReadRegularFile(path, raw, kMaxXmlFileBytes);
+    switch (fileStatus) {
+    case FileReadStatus::Ok:
+        break;
+    case FileReadStatus::NotRegular:
+        return fail(ENODEV);
+    case FileReadStatus::TooLarge:
+        return fail(EFBIG);
+    default:
         return fail(errno ? errno : EIO);
-    file.reset();
+    }
+    std::vector<uint8_t> bytes(raw.begin(), raw.end());
+    raw = std::string();
 
     flags &= ~(kFlagUtf8Bom | kFlagUtf16LeBom | kFlagUtf16BeBom);
     const size_t head = std::min(bytes.size(), kHeadBytes);
@@ -981,11 +973,6 @@ bool XmlDocument::Impl::Save(const std::string& path) {
     if (flags & (kFlagReading | kFlagWriting))
         return false;
     log.clear();
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        LogFileError(errno);
-        return false;
-    }
     std::string bytes;
     std::u16string encoding;
     int codePage = 0;
@@ -1031,11 +1018,10 @@ bool XmlDocument::Impl::Save(const std::string& path) {
         written = converted.size();
         bytes += converted;
     }
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        LogFileError(errno ? errno : EIO);
-        return false;
-    }
-    if (std::fclose(file.release()) != 0) {
+    // Beside the file and renamed over it: a crash or a full disk leaves the
+    // old document whole instead of a truncated one.
+    errno = 0;
+    if (!WriteFileAtomic(path, bytes)) {
         LogFileError(errno ? errno : EIO);
         return false;
     }
@@ -1062,6 +1048,9 @@ bool XmlDocument::LoadFile(const std::string& path) {
 }
 bool XmlDocument::LoadFile(const std::u16string& path) {
     return d_->Load(Utf16ToUtf8(path));
+}
+FileReadStatus XmlDocument::LastFileStatus() const {
+    return d_->fileStatus;
 }
 bool XmlDocument::SaveFile(const std::string& path) {
     return d_->Save(path);
@@ -1170,6 +1159,17 @@ int32_t XmlDocument::RecordCount() const {
 }
 const XmlElementRecord& XmlDocument::Record(int32_t index) const {
     return d_->Rec(index);
+}
+
+std::string XmlLoadProblem(const XmlDocument& doc, const std::string& path) {
+    switch (doc.LastFileStatus()) {
+    case FileReadStatus::Ok:
+        return path + " is not well-formed XML";
+    case FileReadStatus::CannotOpen:
+        return path + " is missing or cannot be opened";
+    default:
+        return FileReadMessage(path, doc.LastFileStatus(), kMaxXmlFileBytes);
+    }
 }
 
 } // namespace korvanel

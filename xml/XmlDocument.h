@@ -14,7 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Files.h"
+
 namespace korvanel {
+
+// The largest document LoadFile reads.
+inline constexpr std::size_t kMaxXmlFileBytes = 16u * 1024 * 1024;
 
 // One entry of the element index: eight 32-bit words. Offsets and lengths
 // count UTF-16 units of the document text.
@@ -61,10 +66,16 @@ public:
     // True when the file was read and is a well-formed document. A file that
     // cannot be read leaves an empty text; an ill-formed one keeps its text
     // and partial index. The byte-order mark found is kept in Flags().
+    // The file must be a regular file of at most 16 MB; it is opened
+    // without blocking.
     bool LoadFile(const std::string& path);
     bool LoadFile(const std::u16string& path);
+    // How the last LoadFile's read went (Ok also for an ill-formed text),
+    // so a caller can tell "too large" from "not well-formed".
+    FileReadStatus LastFileStatus() const;
     // Writes UTF-8 without a byte-order mark unless the flags hold a mark or
     // the text declares another encoding. True when the file was written.
+    // The file is replaced whole (written beside it and renamed over it).
     bool SaveFile(const std::string& path);
     bool SaveFile(const std::u16string& path);
     // Replaces the text and parses it; the result is the well-formedness.
@@ -117,5 +128,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// Why `doc.LoadFile(path)` returned false, as one line naming the file:
+// missing, not a regular file, too large, or not well-formed.
+std::string XmlLoadProblem(const XmlDocument& doc, const std::string& path);
 
 } // namespace korvanel

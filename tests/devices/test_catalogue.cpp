@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "devices/Catalogue.h"
+#include "devices/ModelDescription.h"
 #include "devices/SupportedModelSink.h"
 #include "shell/Language.h"
 #include "tests/platform/TestFolders.h"
+#include "xml/XmlDocument.h"
 
 using namespace korvanel;
 using korvanel::testing::TempFolder;
@@ -242,6 +244,34 @@ TEST(Catalogue, UnreadableFileLeavesEverythingEmpty) {
     }
     DeviceCatalogue catalogue;
     EXPECT_FALSE(catalogue.Load("/nonexistent/config.xml", "/pics/", nullptr, nullptr));
+    EXPECT_NE(catalogue.LoadProblem().find("is missing"), std::string::npos);
+    // Too large is told apart from ill-formed.
+    TempFolder tmp;
+    std::string huge = Config(kTwoModes);
+    huge.resize(kMaxXmlFileBytes + 1, ' ');
+    EXPECT_FALSE(catalogue.Load(tmp.Write("huge.xml", huge), "/pics/", nullptr, nullptr));
+    EXPECT_NE(catalogue.LoadProblem().find("is too large"), std::string::npos) << catalogue.LoadProblem();
+    EXPECT_FALSE(catalogue.Load(tmp.Write("ill.xml", "<config>"), "/pics/", nullptr, nullptr));
+    EXPECT_NE(catalogue.LoadProblem().find("not well-formed"), std::string::npos) << catalogue.LoadProblem();
+}
+
+TEST(Catalogue, AFileKeyThatIsNoPlainFileNameMakesTheModelUnusable) {
+    Loaded l(Config(R"(<device>
+  <mouse name="Up" device_type="1" device_attr="../../x"/>
+  <mouse name="Slash" device_type="2" device_attr="a/b"/>
+  <mouse name="Ctl" device_type="3" device_attr="k&#9;7"/>
+  <mouse name="Fine" device_type="4" device_attr="k7w"/>
+</device>
+)"));
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.catalogue.Models().size(), 4u);
+    for (int type = 1; type <= 3; ++type)
+        EXPECT_EQ(l.catalogue.FindModel(type)->device_attr, "") << type;
+    EXPECT_EQ(l.catalogue.FindModel(4)->device_attr, "k7w");
+    ASSERT_EQ(l.catalogue.Problems().size(), 3u);
+    EXPECT_NE(l.catalogue.Problems()[0].find("'../../x' is not a plain file name"), std::string::npos);
+    EXPECT_EQ(ModelDescriptionPath("/prog/", "../../x"), "");
+    EXPECT_EQ(ModelDescriptionPath("/prog/", "k7w"), "/prog/device/k7w.xml");
 }
 
 TEST(Catalogue, LookupByTypeTakesTheFirstInFileOrderAndReloadRebuilds) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/Files.h"
@@ -70,6 +71,17 @@ TEST_F(ModelsCommand, MissingOrBrokenCatalogueFailsWithAMessage) {
     }
 }
 
+TEST_F(ModelsCommand, ACatalogueOverTheSizeLimitIsCalledTooLarge) {
+    TempFolder program;
+    std::string huge = "<config/>";
+    huge.resize(17u * 1024 * 1024, ' ');
+    program.Write("config.xml", huge);
+    CommandRun run = Models(program.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is too large"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("well-formed"), std::string::npos) << run.err;
+}
+
 TEST_F(ModelsCommand, ModelWithoutIdentitiesIsStillListed) {
     TempFolder program;
     program.Write("config.xml", R"(<config><device><mouse name="Bare" device_type="7" device_attr="bare"/>
@@ -77,4 +89,29 @@ TEST_F(ModelsCommand, ModelWithoutIdentitiesIsStillListed) {
     CommandRun run = Models(program.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "7 bare Bare\n8 one One\n    2.4g abcd:0012 \n");
+}
+
+TEST_F(ModelsCommand, AFileKeyReachingOutsideTheDataFolderIsRefused) {
+    TempFolder program, home;
+    program.Write("config.xml", R"(<config><device><mouse name="Evil" device_type="1" device_attr="../../x">
+<mode value="0" vid="1209" pid="0001"/></mouse></device><software caption="../../y"/></config>)");
+    program.Write("device/x.xml", "<mouse><mouse_info/></mouse>");
+    const std::string exe = std::string(KORVANEL_BIN_DIR) + "/korvanelctl";
+    const std::string env = "env KORVANEL_PROGRAM_DIR='" + program.Path() + "' XDG_DATA_HOME='" +
+                            home.Path() + "data' XDG_CONFIG_HOME='" + home.Path() + "config' ";
+    for (const char* command : {"profiles", "profiles 1", "db-path"}) {
+        CommandRun run = RunCommand(env + "'" + exe + "' " + command, home.Path() + "err");
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("not a plain file name"), std::string::npos) << command << ": " << run.err;
+    }
+    CommandRun models = RunCommand(env + "'" + exe + "' models", home.Path() + "err");
+    EXPECT_EQ(models.status, 0);
+    EXPECT_NE(models.err.find("'../../x' is not a plain file name"), std::string::npos) << models.err;
+    // Nothing was written anywhere but below the scratch home, and the
+    // caption fell back to the program's own name.
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "x_data1.db"));
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "../x_data1.db"));
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "y"));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.Path()))
+        EXPECT_EQ(e.path().string().find("x_data1"), std::string::npos) << e.path();
 }

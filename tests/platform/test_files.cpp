@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "tests/platform/Fifo.h"
 #include "tests/platform/TestFolders.h"
 
 using namespace korvanel;
@@ -32,6 +36,82 @@ TEST(Files, WritingIntoAMissingFolderFailsAndReadingAFolderFails) {
     EXPECT_FALSE(ReadFileBytes(tmp.Path(), bytes));
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(ReadFileBytes(tmp.Path() + "missing", bytes));
+}
+
+TEST(Files, OnlyRegularFilesWithinTheBoundAreRead) {
+    TempFolder tmp;
+    const std::string fifo = tmp.Path() + "fifo";
+    korvanel::testing::FifoInPlace inPlace(fifo);
+    ASSERT_TRUE(inPlace.Made());
+    std::string small = tmp.Write("small", "0123456789");
+    struct Case {
+        std::string path;
+        std::size_t bound;
+        FileReadStatus status;
+    } cases[] = {
+        {small, 10, FileReadStatus::Ok},
+        {small, 9, FileReadStatus::TooLarge},
+        {fifo, 100, FileReadStatus::NotRegular}, // would block without O_NONBLOCK
+        {"/dev/null", 100, FileReadStatus::NotRegular},
+        {"/dev/zero", 100, FileReadStatus::NotRegular}, // would never end
+        {tmp.Path(), 100, FileReadStatus::NotRegular},
+        {tmp.Path() + "missing", 100, FileReadStatus::CannotOpen},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "stale";
+        EXPECT_EQ(ReadRegularFile(c.path, bytes, c.bound), c.status) << c.path;
+        EXPECT_EQ(bytes, c.status == FileReadStatus::Ok ? "0123456789" : "") << c.path;
+    }
+    EXPECT_FALSE(inPlace.Rescued());
+    EXPECT_EQ(FileReadMessage("/x/a.lan", FileReadStatus::TooLarge, kMaxTextFileBytes),
+              "/x/a.lan is too large (more than 4 MB); it is not read");
+}
+
+TEST(Paths, NamesFromInstallationDataMustBePlainFileNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"k7w", true},        {"Korvanel Mouse Center", true},
+        {"k7.w-2_x", true},   {"", false},
+        {"..", false},        {"../../x", false},
+        {"a/b", false},       {"/etc/passwd", false},
+        {"a\\b", false},      {"x..y", false},
+        {"tab\there", false}, {"new\nline", false},
+        {"del\x7f", false},   {"配置", true},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(IsSafeFileName(name), safe) << name;
+}
+
+TEST(Paths, WithoutXdgRuntimeDirOnlyAPrivateFolderOfOurOwnIsUsed) {
+    TempFolder tmp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv temp("TMPDIR", tmp.Path());
+    const std::string own = tmp.Path() + "korvanel-" + std::to_string(::getuid());
+    // Made on first use, mode 0700.
+    EXPECT_EQ(RuntimeFolder(), own + "/");
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Planted by someone else, or left open to others: not used at all.
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    EXPECT_EQ(RuntimeFolder(), "");
+    ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(own.c_str(), 12345, 12345), 0);
+        EXPECT_EQ(RuntimeFolder(), "");
+        ASSERT_EQ(::chown(own.c_str(), 0, 0), 0);
+    }
+    std::filesystem::remove(own);
+    const std::string elsewhere = tmp.Path() + "elsewhere";
+    ASSERT_TRUE(CreateFolders(elsewhere));
+    ::chmod(elsewhere.c_str(), 0700);
+    std::filesystem::create_symlink(elsewhere, own);
+    EXPECT_EQ(RuntimeFolder(), ""); // a link is not followed
+    std::filesystem::remove(own);
+    EXPECT_EQ(RuntimeFolder(), own + "/");
+
+    ScopedEnv set("XDG_RUNTIME_DIR", "/run/user/7");
+    EXPECT_EQ(RuntimeFolder(), "/run/user/7/");
 }
 
 TEST(Paths, CreateFoldersMakesParentsAndAcceptsExistingFolders) {

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
 #include "store/DeviceDatabase.h"
+#include "store/SQLite.h"
 
 namespace korvanel {
 namespace {
@@ -149,6 +150,45 @@ TEST_F(ProfileModelTest, NumberingContinuesAfterDeletedRows) {
     EXPECT_EQ(model.LoadProfiles(), 3);
     EXPECT_EQ(defaultsAppliedTo, (std::vector<int>{3, 4, 5, 6}));
     EXPECT_EQ(button.texts.back(), "Profile 1");
+}
+
+TEST_F(ProfileModelTest, FewerThanFourProfilesAreCompleted) {
+    // A first run of an older release killed after two profiles.
+    db.InsertProfile("Profile 1", "");
+    db.InsertProfile("Profile 2", "");
+    db.ActivateProfile(2);
+    ProfileModel model = Model();
+    EXPECT_EQ(model.LoadProfiles(), 2);
+    std::vector<ProfileRecord> rows;
+    ASSERT_EQ(db.SelectProfiles(rows), 4);
+    EXPECT_EQ(rows[2].name, "Profile 3");
+    EXPECT_EQ(rows[3].name, "Profile 4");
+    EXPECT_EQ(defaultsAppliedTo, (std::vector<int>{3, 4}));
+    EXPECT_EQ(db.SelectActiveProfile(), 2);
+}
+
+TEST_F(ProfileModelTest, TheFourProfilesAreCreatedAllOrNone) {
+    const std::string path = db.Path();
+    {
+        SQLiteDB raw;
+        ASSERT_TRUE(raw.Open(path, "", kOpenExisting));
+        ASSERT_EQ(raw.Execute("CREATE TRIGGER refuse BEFORE INSERT ON t_profile_data WHEN NEW.name = "
+                              "'Profile 3' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                  kSqliteOk);
+    }
+    ProfileModel model = Model();
+    EXPECT_EQ(model.LoadProfiles(), 0);
+    std::vector<ProfileRecord> rows;
+    EXPECT_EQ(db.SelectProfiles(rows), 0);
+    std::string v;
+    EXPECT_FALSE(db.SelectConfigValue(1, "dpi_count", v)); // the defaults went with them
+    {
+        SQLiteDB raw;
+        ASSERT_TRUE(raw.Open(path, "", kOpenExisting));
+        ASSERT_EQ(raw.Execute("DROP TRIGGER refuse"), kSqliteOk);
+    }
+    EXPECT_NE(model.LoadProfiles(), 0);
+    EXPECT_EQ(db.SelectProfiles(rows), 4);
 }
 
 TEST_F(ProfileModelTest, WithoutADatabaseThereIsNoProfile) {

@@ -4,6 +4,7 @@
 #include "shell/Language.h"
 #include "shell/Settings.h"
 #include "tests/platform/TestFolders.h"
+#include "xml/XmlDocument.h"
 
 using namespace korvanel;
 using korvanel::testing::TempFolder;
@@ -50,6 +51,18 @@ TEST(InstallationConfig, ReadsLanguagesAndCaptionInFileOrder) {
          std::nullopt,
          {},
          std::nullopt},
+        {"a caption that would name a folder elsewhere keeps the built-in one",
+         R"(<config><software caption="../../x"/></config>)",
+         true,
+         std::nullopt,
+         {},
+         std::nullopt},
+        {"a caption with a separator keeps the built-in one",
+         R"(<config><software caption="Mice/Other"/></config>)",
+         true,
+         std::nullopt,
+         {},
+         std::nullopt},
         {"ill-formed",
          R"(<config><language.info default_lan="2052">)",
          false,
@@ -66,6 +79,29 @@ TEST(InstallationConfig, ReadsLanguagesAndCaptionInFileOrder) {
         EXPECT_EQ(got.caption, c.caption) << c.what;
     }
     EXPECT_FALSE(ReadInstallationConfig("/nonexistent/config.xml").loaded);
+}
+
+TEST(InstallationConfig, AnUnreadableFileIsReportedWithItsReason) {
+    TempFolder tmp;
+    std::string huge = "<config/>";
+    huge.resize(kMaxXmlFileBytes + 1, ' ');
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"/nonexistent/config.xml", "is missing"},
+        {tmp.Write("ill.xml", "<config>"), "is not well-formed"},
+        {tmp.Write("huge.xml", huge), "is too large"},
+        {"/dev/zero", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const InstallationConfig got = ApplyInstallationConfig(c.path);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(got.loaded) << c.path;
+        EXPECT_NE(got.problem.find(c.reason), std::string::npos) << got.problem;
+        EXPECT_NE(said.find(c.path), std::string::npos) << said;
+    }
 }
 
 TEST(InstallationConfig, ApplyingSetsTheDefaultLanguageAndTheCaption) {

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/Files.h"
 #include "platform/TextCodec.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
+#include "tests/platform/Fifo.h"
 #include "tests/platform/TestFolders.h"
 
 using namespace korvanel;
@@ -74,6 +76,30 @@ TEST_F(LanguageTest, MissingFileSectionOrKeyGiveEmptyText) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetTextFor(c.lcid, c.id), c.text) << c.lcid << "/" << c.id;
+}
+
+TEST_F(LanguageTest, OversizedFilesAndFifosAreNotRead) {
+    // Past the bound the file is refused before it is read: no texts, no
+    // half a gigabyte of memory before the first paint.
+    std::string huge = "[LAN]\n17=Huge\n";
+    huge.resize(kMaxTextFileBytes + 1, ';');
+    WriteLanguage(1031, huge);
+    WriteLanguage(1033, "[LAN]\n17=Version\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GetTextFor(1031, 17), "");
+    EXPECT_EQ(GetTextFor(1031, 18), ""); // cached: reported once
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("1031.lan is too large"), std::string::npos) << said;
+    EXPECT_EQ(said.find("too large", said.find("too large") + 1), std::string::npos) << said;
+    EXPECT_EQ(GetTextFor(1033, 17), "Version");
+
+    std::filesystem::create_directories(program.Path() + "language");
+    korvanel::testing::FifoInPlace fifo(program.Path() + "language/1049.lan");
+    ASSERT_TRUE(fifo.Made());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GetTextFor(1049, 17), "");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fifo.Rescued());
 }
 
 TEST_F(LanguageTest, SectionAndKeysMatchLikeTheInitializationFileReader) {

@@ -6,6 +6,7 @@
 
 #include "platform/Files.h"
 #include "shell/Settings.h"
+#include "tests/platform/Fifo.h"
 #include "tests/platform/TestFolders.h"
 #include "tests/shell/ScratchSettings.h"
 
@@ -19,6 +20,29 @@ namespace {
 class SettingsTest : public ::testing::Test, protected korvanel::testing::ScratchSettings {};
 
 } // namespace
+
+TEST_F(SettingsTest, AnUnreadableKeyFileNeitherHangsNorIsOverwritten) {
+    std::filesystem::create_directories(tmp.Path() + "config/Korvanel Mouse Center");
+    {
+        // A FIFO in its place: every read gives the defaults at once.
+        korvanel::testing::FifoInPlace fifo(KeyFile());
+        ASSERT_TRUE(fifo.Made());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(store.ReadInt("Anything"), 0);
+        EXPECT_EQ(store.ReadLcid(), 2052);
+        EXPECT_FALSE(store.WriteInt("Anything", 3));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("is not a regular file"), std::string::npos) << said;
+        EXPECT_FALSE(fifo.Rescued());
+    }
+    // Too large: not read, and not replaced by a file that lost its values.
+    std::string big = "[Settings]\nLcid=1031\n";
+    big.resize(kMaxTextFileBytes + 10, '\n');
+    tmp.Write("config/Korvanel Mouse Center/settings.ini", big);
+    EXPECT_EQ(store.ReadLcid(), 2052);
+    EXPECT_FALSE(store.WriteInt("DeviceType", 3));
+    EXPECT_EQ(std::filesystem::file_size(KeyFile()), big.size());
+}
 
 TEST_F(SettingsTest, KeyLivesInTheConfigFolderNamedByTheCaption) {
     EXPECT_EQ(store.KeyPath(), KeyFile());

@@ -1,8 +1,10 @@
 // The korvanel-virtual server and its socket client, in real time.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,21 @@ protected:
     std::unique_ptr<VirtualServer> server;
     std::thread thread;
 };
+
+TEST(ServerSocket, OnlyItsUserMayConnectWhateverTheUmask) {
+    TempDir dir;
+    const std::string path = dir.path + "/open";
+    const mode_t old = ::umask(0);
+    VirtualServer server(ServerOptions{path, "", {}});
+    std::string error;
+    const bool started = server.Start(error);
+    ::umask(old);
+    ASSERT_TRUE(started) << error;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
 
 TEST_F(InProcessServer, ClientEnumeratesOpensAndTransacts) {
     auto backend = ConnectVirtualServer(socket);

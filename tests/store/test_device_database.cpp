@@ -2,6 +2,8 @@
 // result convention of the table operations and their row semantics.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -89,24 +91,145 @@ TEST_F(DeviceDatabaseTest, CreatedSchemaHasEveryTableAndIndexInOrder) {
     }
 }
 
-TEST_F(DeviceDatabaseTest, ExistingFileIsOpenedWithoutRunningTheSchemaAgain) {
+TEST_F(DeviceDatabaseTest, HalfMadeFilesAreCompletedOnOpen) {
+    // What a first run killed part-way, or an older release, leaves behind.
+    struct Case {
+        const char* name;
+        const char* damage; // run on the file after a profile was created
+    } cases[] = {
+        {"no tables at all",
+         "DROP TABLE t_configdata; DROP TABLE t_profile_data; DROP TABLE t_key_macro_data; "
+         "DROP TABLE t_key_otherdata; DROP TABLE t_macro_data; DROP TABLE t_macrorecord; "
+         "DROP TABLE t_light_data; DROP TABLE t_key_light_data"},
+        {"an index missing", "DROP INDEX keyindex"},
+        {"a table missing", "DROP TABLE t_light_data"},
+        {"a profile short of rows", "DELETE FROM t_configdata WHERE key IN ('dpi_count', 'report_rate', "
+                                    "'doubleclick_time')"},
+        {"a profile without rows", "DELETE FROM t_configdata"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(home.DbFile("k7w").c_str());
+        Open("k7w");
+        const int profile = db.InsertProfile("mine", "");
+        ASSERT_NE(profile, 0);
+        ASSERT_TRUE(db.UpdateConfigValue(profile, "dpi_index", "3"));
+        db.Close();
+        {
+            SQLiteDB raw;
+            ASSERT_TRUE(raw.Open(home.DbFile("k7w"), "", kOpenExisting));
+            ASSERT_EQ(raw.Execute(c.damage), kSqliteOk);
+        }
+        Open("k7w");
+        db.Close();
+        EXPECT_EQ(QueryFile(home.DbFile("k7w"), "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE "
+                                                "'sqlite_%'"),
+                  Rows{"15"});
+        const bool profileKept = std::string(c.damage).find("DROP TABLE t_profile_data") == std::string::npos;
+        EXPECT_EQ(QueryFile(home.DbFile("k7w"), "SELECT profile, count(DISTINCT key) FROM t_configdata GROUP "
+                                                "BY profile"),
+                  profileKept ? Rows{std::to_string(profile) + "|40"} : Rows{});
+        // What was there stays; only the missing rows come from the defaults.
+        if (std::string(c.damage).find("DELETE FROM t_configdata WHERE") != std::string::npos) {
+            EXPECT_EQ(QueryFile(home.DbFile("k7w"), "SELECT value FROM t_configdata WHERE key = 'dpi_index'"),
+                      Rows{"3"});
+        }
+    }
+    // A complete file is opened as it is: nothing is written on open.
+    std::remove(home.DbFile("k7w").c_str());
     Open("k7w");
-    int profile = db.InsertProfile("mine", "");
+    db.InsertProfile("mine", "");
     db.Close();
+    const auto version = QueryFile(home.DbFile("k7w"), "PRAGMA schema_version");
+    Open("k7w");
+    db.Close();
+    EXPECT_EQ(QueryFile(home.DbFile("k7w"), "PRAGMA schema_version"), version);
+}
+
+TEST_F(DeviceDatabaseTest, AKeyThatIsNoPlainFileNameOpensNothing) {
+    for (const char* attr : {"../../x", "a/b", "..", "k7w\n", ""}) {
+        EXPECT_FALSE(db.OpenForModel(home.DataFolder(), attr)) << attr;
+        EXPECT_EQ(db.Path(), "") << attr;
+        EXPECT_FALSE(db.IsOpen());
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.Root()))
+        EXPECT_FALSE(e.is_regular_file()) << e.path();
+}
+
+TEST_F(DeviceDatabaseTest, ALockedFileFailsEveryWriteAndChangesNothing) {
+    Open("k7w");
+    const int profile = db.InsertProfile("mine", "");
+    db.SetBusyTimeout(20);
+    SQLiteDB other;
+    ASSERT_TRUE(other.Open(home.DbFile("k7w"), "", kOpenExisting));
+    ASSERT_EQ(other.Execute("BEGIN EXCLUSIVE"), kSqliteOk);
+    EXPECT_FALSE(db.UpdateConfigValue(profile, "dpi_index", "3"));
+    std::string v;
+    EXPECT_FALSE(db.SelectConfigValue(profile, "dpi_index", v));
+    EXPECT_EQ(db.InsertProfile("second", ""), 0);
     {
-        // Drop an index behind the store's back: a second schema run would
-        // bring it back.
+        DeviceDatabase::Transaction transaction(db);
+        EXPECT_FALSE(transaction.Ok());
+        EXPECT_FALSE(transaction.Commit());
+    }
+    ASSERT_EQ(other.Execute("COMMIT"), kSqliteOk);
+    EXPECT_EQ(Config(profile, "dpi_index"), "1");
+    EXPECT_EQ(QueryFile(home.DbFile("k7w"), "SELECT count(*) FROM t_profile_data"), Rows{"1"});
+
+    // A file locked while it is opened is not opened at all.
+    db.Close();
+    ASSERT_EQ(other.Execute("BEGIN EXCLUSIVE"), kSqliteOk);
+    EXPECT_FALSE(db.OpenForModel(home.DataFolder(), "k7w"));
+    ASSERT_EQ(other.Execute("COMMIT"), kSqliteOk);
+}
+
+TEST_F(DeviceDatabaseTest, TransactionScopesLandTogetherOrNotAtAll) {
+    Open("k7w");
+    const int profile = db.InsertProfile("mine", "");
+    {
+        DeviceDatabase::Transaction outer(db);
+        ASSERT_TRUE(outer.Ok());
+        EXPECT_TRUE(db.UpdateConfigValue(profile, "dpi_index", "2"));
+        {
+            DeviceDatabase::Transaction inner(db);
+            EXPECT_TRUE(db.UpdateConfigValue(profile, "dpi_count", "3"));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(Config(profile, "dpi_index"), "2");
+    EXPECT_EQ(Config(profile, "dpi_count"), "3");
+    {
+        DeviceDatabase::Transaction outer(db);
+        EXPECT_TRUE(db.UpdateConfigValue(profile, "dpi_index", "5"));
+        {
+            DeviceDatabase::Transaction inner(db); // left without Commit
+            db.UpdateConfigValue(profile, "dpi_count", "1");
+        }
+        EXPECT_FALSE(outer.Ok());
+        EXPECT_FALSE(outer.Commit());
+    }
+    {
+        DeviceDatabase::Transaction forgotten(db);
+        db.UpdateConfigValue(profile, "dpi_index", "4");
+    }
+    EXPECT_EQ(Config(profile, "dpi_index"), "2");
+    EXPECT_EQ(Config(profile, "dpi_count"), "3");
+}
+
+TEST_F(DeviceDatabaseTest, AProfileIsInsertedWithAllItsRowsOrNotAtAll) {
+    Open("k7w");
+    {
+        // A row that cannot be written half-way through the defaults.
         SQLiteDB raw;
         ASSERT_TRUE(raw.Open(home.DbFile("k7w"), "", kOpenExisting));
-        ASSERT_EQ(raw.Execute("DROP INDEX keyindex"), kSqliteOk);
+        ASSERT_EQ(raw.Execute("CREATE TRIGGER refuse BEFORE INSERT ON t_configdata WHEN NEW.key = "
+                              "'dpi_index' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                  kSqliteOk);
     }
-    Open("k7w");
-    std::string name;
-    EXPECT_TRUE(db.SelectProfileName(profile, name));
-    EXPECT_EQ(name, "mine");
-    db.Close();
-    EXPECT_TRUE(
-        QueryFile(home.DbFile("k7w"), "SELECT name FROM sqlite_master WHERE name = 'keyindex'").empty());
+    EXPECT_EQ(db.InsertProfile("mine", ""), 0);
+    EXPECT_EQ(QueryFile(home.DbFile("k7w"), "SELECT count(*) FROM t_profile_data"), Rows{"0"});
+    EXPECT_EQ(QueryFile(home.DbFile("k7w"), "SELECT count(*) FROM t_configdata"), Rows{"0"});
 }
 
 TEST_F(DeviceDatabaseTest, SwitchingModelsWritesIntoTheSelectedFile) {
@@ -197,7 +320,8 @@ TEST_F(DeviceDatabaseTest, ConfigValueUpdateTouchesOneRowAndNeverCreatesOne) {
     EXPECT_TRUE(db.UpdateConfigValue(p1, "dpi_index", "3"));
     EXPECT_EQ(Config(p1, "dpi_index"), "3");
     EXPECT_EQ(Config(p2, "dpi_index"), "1");
-    EXPECT_TRUE(db.UpdateConfigValue(p1, "no_such_key", "7")); // success, nothing written
+    EXPECT_FALSE(db.UpdateConfigValue(p1, "no_such_key", "7")); // a value with no row is lost: failure
+    EXPECT_FALSE(db.UpdateConfigValue(99, "dpi_index", "7"));
     std::string v = "stale";
     EXPECT_FALSE(db.SelectConfigValue(p1, "no_such_key", v));
     EXPECT_EQ(v, "");

@@ -158,15 +158,44 @@ TEST_F(ModelDefaultsTest, NothingChangesWithoutAUsableDescription) {
     EXPECT_FALSE(ApplyReportRateDefault(db, profile, program, "absent").has_value());
 }
 
-TEST_F(ModelDefaultsTest, AbsentAttributesWriteEmptyTexts) {
-    Describe(R"(<mouse_info><dpi_info><dpi_1/></dpi_info><lod lod="7"/></mouse_info>)");
-    ASSERT_TRUE(ApplyModelDefaults(db, profile, program, "m", false));
-    auto c = Config();
-    EXPECT_EQ(c["dpi_index"], "");
-    EXPECT_EQ(c["dpi_count"], "");
-    EXPECT_EQ(c["dpi_group0_value"], "");
-    EXPECT_EQ(c["dpi_group0_rgb"], "0");
-    EXPECT_EQ(c["liftoff_height"], "");
+TEST_F(ModelDefaultsTest, ValuesNoPageCouldStoreFallBackToTheConstantDefaults) {
+    struct Case {
+        const char* description;
+        std::map<std::string, std::string> expected;
+    } cases[] = {
+        {R"(<mouse_info><dpi_info default_dpi="0" dpi_count="-5"><dpi_1 value="800"/></dpi_info></mouse_info>)",
+         {{"dpi_count", "6"}, {"dpi_flag", "6"}, {"dpi_index", "0"}, {"dpi_group0_value", "800"}}},
+        {R"(<mouse_info><dpi_info default_dpi="4" dpi_count="3"><dpi_1 value="99999"/></dpi_info></mouse_info>)",
+         {{"dpi_count", "3"}, {"dpi_index", "1"}, {"dpi_group0_value", "800"}}},
+        {R"(<mouse_info><dpi_info><dpi_1/></dpi_info><lod lod="7"/></mouse_info>)",
+         {{"dpi_index", "1"},
+          {"dpi_count", "6"},
+          {"dpi_group0_value", "800"},
+          {"dpi_group0_rgb", "0"},
+          {"liftoff_height", "1"}}},
+        {R"(<mouse_info><report_rate default_value="-1"/><sleep_light value="300"/>)"
+         R"(<move_wakeup value="2"/><move_closelight value="1x"/><lod value="3"/>)"
+         R"(<button_respondtime value="40"/></mouse_info>)",
+         {{"report_rate", "2"},
+          {"sleep_light", "1"},
+          {"move_wakeup", "1"},
+          {"move_closelight", "1"},
+          {"liftoff_height", "1"},
+          {"button_respondtime", "8"}}},
+    };
+    for (const auto& c : cases) {
+        Describe(c.description);
+        std::vector<std::string> notes;
+        ASSERT_TRUE(ApplyModelDefaults(db, profile, program, "m", false,
+                                       [&](const std::string& line) { notes.push_back(line); }));
+        auto config = Config();
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(config[key], value) << c.description << " " << key;
+        EXPECT_FALSE(notes.empty()) << c.description;
+    }
+    Describe(R"(<mouse_info><report_rate default_value="-1"/></mouse_info>)");
+    EXPECT_EQ(ApplyReportRateDefault(db, profile, program, "m"), 2);
+    EXPECT_EQ(Config()["report_rate_wireless"], "2");
 }
 
 TEST_F(ModelDefaultsTest, ReportRateResetWritesBothRates) {

@@ -94,7 +94,7 @@ TEST(SQLiteStatement, PrepareFinalizesWhatTheStatementHeld) {
     EXPECT_TRUE(db.Close()); // nothing left open
 }
 
-TEST(SQLiteAutoTransaction, CommitsEverythingEvenAfterAFailure) {
+TEST(SQLiteAutoTransaction, LandsWholeOnCommitAndNotAtAllWithout) {
     test::TempDataHome home;
     std::string file = home.Root() + "/a.db";
     SQLiteDB db;
@@ -103,18 +103,41 @@ TEST(SQLiteAutoTransaction, CommitsEverythingEvenAfterAFailure) {
     {
         SQLiteAutoTransaction tr(&db);
         EXPECT_TRUE(tr.IsActive());
+        EXPECT_TRUE(tr.Began());
         EXPECT_FALSE(tr.Begin()); // already active
         EXPECT_EQ(db.Execute("INSERT INTO t VALUES (1)"), kSqliteOk);
         EXPECT_NE(db.Execute("INSERT INTO nowhere VALUES (2)"), kSqliteOk);
         EXPECT_EQ(db.Execute("INSERT INTO t VALUES (3)"), kSqliteOk);
-    } // END at destruction; no rollback
-    EXPECT_EQ(test::QueryFile(file, "SELECT v FROM t"), (std::vector<std::string>{"1", "3"}));
+    } // left without Commit: rolled back
+    EXPECT_TRUE(test::QueryFile(file, "SELECT v FROM t").empty());
+    EXPECT_FALSE(db.InTransaction());
 
     SQLiteAutoTransaction second(&db);
+    EXPECT_EQ(db.Execute("INSERT INTO t VALUES (4)"), kSqliteOk);
     EXPECT_TRUE(second.Commit());
     EXPECT_FALSE(second.IsActive());
+    EXPECT_EQ(test::QueryFile(file, "SELECT v FROM t"), (std::vector<std::string>{"4"}));
     EXPECT_TRUE(second.Begin());
     EXPECT_TRUE(second.Commit());
+}
+
+TEST(SQLiteAutoTransaction, WaitsForAnotherWriterThenGivesUp) {
+    test::TempDataHome home;
+    std::string file = home.Root() + "/a.db";
+    SQLiteDB db, other;
+    ASSERT_TRUE(db.Open(file, "", kOpenCreate));
+    ASSERT_EQ(db.Execute("CREATE TABLE t (v INTEGER)"), kSqliteOk);
+    ASSERT_TRUE(other.Open(file, "", kOpenExisting));
+    ASSERT_EQ(other.Execute("BEGIN EXCLUSIVE"), kSqliteOk);
+    db.SetBusyTimeout(20);
+    SQLiteAutoTransaction tr(&db);
+    EXPECT_FALSE(tr.Began());
+    EXPECT_FALSE(tr.Commit());
+    EXPECT_EQ(db.Execute("INSERT INTO t VALUES (1)"), kSqliteBusy);
+    ASSERT_EQ(other.Execute("COMMIT"), kSqliteOk);
+    EXPECT_TRUE(tr.Begin());
+    EXPECT_EQ(db.Execute("INSERT INTO t VALUES (1)"), kSqliteOk);
+    EXPECT_TRUE(tr.Commit());
 }
 
 TEST(SQLiteAutoTransaction, WithoutDatabaseOrConnection) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/TextCodec.h"
+#include "tests/platform/Fifo.h"
 #include "xml/XmlDocument.h"
 
 namespace korvanel {
@@ -115,6 +116,20 @@ TEST(XmlLoad, MissingAndEmptyFiles) {
 
     EXPECT_FALSE(doc.LoadFile(dir.File(""))); // a folder cannot be read as a file
     EXPECT_NE(doc.GetResultLog().find("<file_error"), std::string::npos);
+    EXPECT_EQ(doc.LastFileStatus(), FileReadStatus::NotRegular);
+    {
+        korvanel::testing::FifoInPlace fifo(dir.File("fifo.xml")); // would block a plain open
+        ASSERT_TRUE(fifo.Made());
+        EXPECT_FALSE(doc.LoadFile(dir.File("fifo.xml")));
+        EXPECT_EQ(doc.LastFileStatus(), FileReadStatus::NotRegular);
+        EXPECT_FALSE(fifo.Rescued());
+    }
+    EXPECT_FALSE(doc.LoadFile(std::string("/dev/zero"))); // would never end
+    std::string huge = "<a/>";
+    huge.resize(kMaxXmlFileBytes + 1, ' ');
+    EXPECT_FALSE(doc.LoadFile(dir.Write("huge.xml", huge)));
+    EXPECT_EQ(doc.LastFileStatus(), FileReadStatus::TooLarge);
+    EXPECT_NE(XmlLoadProblem(doc, "huge.xml").find("too large"), std::string::npos);
 
     EXPECT_FALSE(doc.LoadFile(dir.Write("empty.xml", "")));
     EXPECT_EQ(doc.GetResultLog().find("syntax"), std::string::npos);

@@ -172,7 +172,10 @@ void Edit(std::mt19937& rng, XmlDocument& doc) {
 }
 
 TEST(XmlFuzz, MutatedDocumentsNeverBreakTheLoader) {
-    const fs::path dir = fs::temp_directory_path() / ("korvanel_xml_fuzz_" + std::to_string(::getpid()));
+    // Saving syncs each file to disk; in memory (where there is such a
+    // folder) that costs nothing, and 600 saves stay quick.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / ("korvanel_xml_fuzz_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string path = (dir / "in.xml").string();
     const std::string saved = (dir / "out.xml").string();

@@ -242,6 +242,26 @@ TEST(XmlWrite, BusyFlagsRefuseFileWorkAndText) {
     EXPECT_FALSE(doc.FindElement("a"));
 }
 
+TEST(XmlWrite, SavingReplacesTheFileWholeAndLeavesNothingBeside) {
+    const fs::path folder = fs::path(TempFile("atomic"));
+    fs::create_directories(folder);
+    const std::string path = (folder / "doc.xml").string();
+    XmlDocument first("<a>a much longer first version of the document</a>");
+    ASSERT_TRUE(first.SaveFile(path));
+    // A reader holding the old file keeps reading the old content: the new
+    // one is a new file renamed over it, not the old one truncated.
+    std::ifstream held(path, std::ios::binary);
+    XmlDocument second("<b/>");
+    ASSERT_TRUE(second.SaveFile(path));
+    std::string old((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(old, "<a>a much longer first version of the document</a>");
+    XmlDocument back;
+    ASSERT_TRUE(back.LoadFile(path));
+    EXPECT_EQ(back.GetText(), "<b/>");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
+}
+
 TEST(XmlWrite, SaveFailsOnUnwritablePath) {
     XmlDocument doc("<a/>");
     EXPECT_FALSE(doc.SaveFile("/nonexistent-folder/x.xml"));

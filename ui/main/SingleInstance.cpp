@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -78,8 +79,17 @@ std::string SafeName(std::string_view caption) {
     return name;
 }
 
-// Connects to the Unix socket; -1 when nobody listens there.
+// Whether `path` is a socket this user made: one planted by another user
+// would receive our requests.
+bool OwnSocket(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid();
+}
+
+// Connects to the Unix socket; -1 when nobody (of this user) listens there.
 int ConnectSocket(const std::string& path) {
+    if (!OwnSocket(path))
+        return -1;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path))
@@ -100,9 +110,12 @@ using Fd = FileDescriptor;
 } // namespace
 
 InstancePaths InstancePathsFor(std::string_view caption) {
+    const std::string folder = RuntimeFolder();
+    if (folder.empty())
+        return {}; // no private folder: no guard rather than one others control
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string user = runtime && *runtime ? "" : "-" + std::to_string(::getuid());
-    std::string base = RuntimeFolder() + SafeName(caption) + user;
+    std::string base = folder + SafeName(caption) + user;
     // A socket path has a small fixed limit. A caption too long for it is
     // replaced by a digest that every copy of every build computes alike.
     if (base.size() + 7 >= sizeof(sockaddr_un::sun_path)) {
@@ -111,7 +124,7 @@ InstancePaths InstancePathsFor(std::string_view caption) {
             digest = (digest ^ c) * 0x100000001b3ull;
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
-        base = RuntimeFolder() + "korvanel-" + hex + user;
+        base = folder + "korvanel-" + hex + user;
     }
     return {base + ".lock", base + ".socket"};
 }
@@ -214,7 +227,24 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::Acquire() {
     if (lock_)
         return first_;
+    if (paths_.lock.empty()) {
+        std::fprintf(stderr, "korvanel: no private runtime folder (the one in the temporary folder belongs "
+                             "to someone else or is open to others); running without the one-copy guard\n");
+        first_ = true;
+        return first_;
+    }
     lock_.emplace(::open(paths_.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat st {};
+    if (lock_->get() >= 0 &&
+        (::fstat(lock_->get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
+        // Someone else's file: its lock would let them keep us from starting.
+        std::fprintf(stderr, "korvanel: %s is not this user's file; running without the one-copy guard\n",
+                     paths_.lock.c_str());
+        lock_.reset();
+        paths_ = {};
+        first_ = true;
+        return first_;
+    }
     if (lock_->get() < 0) {
         lock_.reset();
         first_ = true;
@@ -234,6 +264,8 @@ bool SingleInstance::Listen(std::function<void()> forward,
                             std::function<void(std::uint32_t, std::intptr_t, std::intptr_t)> post) {
     forward_ = std::move(forward);
     post_ = std::move(post);
+    if (paths_.socket.empty())
+        return false;
     server_ = std::make_unique<QLocalServer>();
     // Only the same user may ask; the runtime folder is private already, the
     // temporary folder is not.

@@ -30,10 +30,11 @@ struct InstancePaths {
 };
 
 // The lock and socket paths for a caption: $XDG_RUNTIME_DIR/<caption>.lock
-// and .socket. Without XDG_RUNTIME_DIR they go to the temporary folder, with
-// the user id in the name, so that users sharing that folder do not lock each
-// other out. A "/" in the caption becomes "_"; a caption too long for a
-// socket name is replaced by a fixed digest of it ("korvanel-<16 hex>").
+// and .socket. Without XDG_RUNTIME_DIR they go to the user's private folder
+// in the temporary folder (RuntimeFolder), with the user id in the name;
+// both are empty when that folder is not private, and the program then runs
+// without the guard rather than with a lock or socket someone else controls. A "/" in the caption becomes
+// "_"; a caption too long for a socket name is replaced by a fixed digest of it ("korvanel-<16 hex>").
 InstancePaths InstancePathsFor(std::string_view caption);
 
 struct InstanceRequest {
@@ -71,8 +72,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Takes the lock without waiting. True when this is the first copy; a
-    // lock file that cannot be created also counts as first (the program
-    // still runs, only without the guard).
+    // lock file that cannot be created, or one that is not this user's,
+    // also counts as first (the program still runs, only without the guard).
     bool Acquire();
     bool IsFirst() const { return first_; }
 

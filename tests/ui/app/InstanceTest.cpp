@@ -6,16 +6,22 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "../UiTest.h"
+#include "platform/FileDescriptor.h"
 #include "ui/main/SingleInstance.h"
 
 namespace korvanel {
@@ -264,6 +270,58 @@ TEST(InstancePathsTest, WithoutRuntimeFolderTheUserIdKeepsUsersApart) {
     const std::string suffix = "A_B-" + std::to_string(::getuid()) + ".lock";
     EXPECT_EQ(paths.lock.substr(paths.lock.size() - suffix.size()), suffix);
     EXPECT_EQ(paths.lock.find("A/B"), std::string::npos);
+}
+
+TEST(InstancePathsTest, APlantedRuntimeFolderLockOrSocketIsNeverUsed) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string tmpdir = tmp.path().toStdString();
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime =
+        oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::optional<std::string> savedTmp = oldTmp ? std::optional<std::string>(oldTmp) : std::nullopt;
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+
+    // Another user got there first: the folder is open to everyone, with a
+    // held lock and a listening socket under the names the program uses.
+    const std::string planted = tmpdir + "/korvanel-" + std::to_string(::getuid());
+    ASSERT_EQ(::mkdir(planted.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+    const std::string base = planted + "/Planted-" + std::to_string(::getuid());
+    FileDescriptor heldLock(::open((base + ".lock").c_str(), O_RDWR | O_CREAT, 0666));
+    ASSERT_EQ(::flock(heldLock.get(), LOCK_EX | LOCK_NB), 0);
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = base + ".socket";
+    std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 4), 0);
+
+    const InstancePaths paths = InstancePathsFor("Planted");
+    EXPECT_EQ(paths.lock, "");
+    EXPECT_EQ(paths.socket, "");
+    SingleInstance first("Planted");
+    EXPECT_TRUE(first.Acquire()); // not kept from starting
+    EXPECT_FALSE(first.Listen([] {}, [](std::uint32_t, std::intptr_t, std::intptr_t) {}));
+
+    // A socket of another user, even in a private folder, gets no request.
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chmod(planted.c_str(), 0700), 0);
+        ASSERT_EQ(::lchown(socketPath.c_str(), 12345, 12345), 0);
+        EXPECT_EQ(SendInstanceRequest(socketPath, InstanceRequest{}, 200), RequestResult::NoInstance);
+        pollfd p{listener.get(), POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 0), 0); // nobody connected
+    }
+
+    if (savedRuntime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    if (savedTmp)
+        setenv("TMPDIR", savedTmp->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // In-memory rows of the per-model database. Texts are UTF-8; integers are
 // 32-bit signed, as the columns are read and bound.
 //
-// Header only: the model description reader builds default button functions
-// as KeyMacroRecords without linking the store.
+// Header only and a module of its own: the model description reader builds
+// default button functions as KeyMacroRecords, the device link encodes them
+// and the store keeps them, and none of these needs to link another for it.
 #pragma once
 
 #include <array>
