@@ -135,6 +135,13 @@ std::vector<HidDeviceInfo> DeviceManager::EnumerateBackend(uint16_t vid, uint16_
     return backend_.Enumerate(vid, pid);
 }
 
+std::optional<uint16_t> DeviceManager::EnumeratedRelease(uint16_t vid, uint16_t pid) {
+    for (const HidDeviceInfo& info : EnumerateBackend(vid, pid))
+        if (info.vendorId == vid && info.productId == pid)
+            return info.releaseNumber;
+    return std::nullopt;
+}
+
 bool DeviceManager::QueryWithRetry(DeviceRecord& record) {
     if (QueryDeviceInfo(record.info, *record.handle))
         return true;

@@ -165,6 +165,9 @@ public:
     // kept open by the manager until CloseFirmwareInterface().
     HidHandle* OpenFirmwareInterface(uint16_t vid, uint16_t pid);
     HidHandle* FirmwareHandle() const { return firmware_.get(); }
+    // The release number the system enumerates now for vid:pid (a flashed
+    // mouse comes back with its new one); nothing when it is not there.
+    std::optional<uint16_t> EnumeratedRelease(uint16_t vid, uint16_t pid);
     void CloseFirmwareInterface() { firmware_.reset(); }
 
     int CurrentDeviceType() const;

@@ -62,7 +62,15 @@ public:
     void SetSleepOptions() override { SendSleepOptions(); }        // 13
     void RestoreDpiDefaults() override;                            // 18
     void FactoryReset() override;                                  // 20
-    void HandleNotification() override;                            // the idle turn
+    // 23, 24, 26, 27 and the flash's closing step: the update layer's, which
+    // the front end installs with SetUpdateTasks.
+    void CheckApplicationUpdate() override { ForwardUpdate(&TaskHandlers::CheckApplicationUpdate); }
+    void CheckFirmwareUpdate() override { ForwardUpdate(&TaskHandlers::CheckFirmwareUpdate); }
+    void DownloadApplicationSetup() override { ForwardUpdate(&TaskHandlers::DownloadApplicationSetup); }
+    void FlashFirmware() override { ForwardUpdate(&TaskHandlers::FlashFirmware); }
+    void CloseFirmwareProgress() override { ForwardUpdate(&TaskHandlers::CloseFirmwareProgress); }
+    void SetUpdateTasks(TaskHandlers* updates) { updates_.store(updates); }
+    void HandleNotification() override; // the idle turn
     // In real time the idle turn sleeps until a report or a task; with the
     // tests' virtual clock its reads return at once and the worker pauses.
     bool IdleTurnWaits() const override { return Devices().SleepsOnDescriptors({}); }
@@ -133,6 +141,10 @@ protected:
     void ModelLoaded() override;
 
 private:
+    void ForwardUpdate(void (TaskHandlers::*task)()) {
+        if (TaskHandlers* updates = updates_.load())
+            (updates->*task)();
+    }
     // Shows the profile names on the window's profile button.
     class ProfileButton final : public ProfileButtonView {
     public:
@@ -195,6 +207,7 @@ private:
     std::atomic<int> pendingProfile_{0};
     std::function<bool()> idleYield_;
     std::function<void(std::span<const uint8_t>, int)> reportObserver_;
+    std::atomic<TaskHandlers*> updates_{nullptr};
 };
 
 } // namespace korvanel

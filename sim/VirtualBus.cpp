@@ -470,10 +470,17 @@ std::vector<HidDeviceInfo> VirtualBus::Enumerate(uint16_t vendorId, uint16_t pro
             (productId && d.identity.productId != productId)) {
             continue;
         }
+        // A mouse flashed with a test image comes back by cable with the
+        // image's version as its release number.
+        uint16_t release = d.identity.releaseNumber;
+        if (d.conn == Connection::Wired) {
+            auto mouse = core_->mice.find(d.type);
+            if (mouse != core_->mice.end())
+                release = ImageFirmwareVersion(mouse->second.fw.State().firmwareImage).value_or(release);
+        }
         for (size_t i = 0; i < d.ifaces.size(); ++i) {
-            out.push_back(HidDeviceInfo{d.paths[i], d.identity.vendorId, d.identity.productId,
-                                        d.identity.releaseNumber, d.ifaces[i].usagePage, d.ifaces[i].usage,
-                                        d.ifaces[i].number});
+            out.push_back(HidDeviceInfo{d.paths[i], d.identity.vendorId, d.identity.productId, release,
+                                        d.ifaces[i].usagePage, d.ifaces[i].usage, d.ifaces[i].number});
         }
     }
     return out;

@@ -48,6 +48,9 @@ TEST(FlashVirtualMouse, The100KiBImageArrivesWholeAndItsVersionIsReported) {
     ASSERT_TRUE(state);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), state->firmwareImage.begin()));
     EXPECT_EQ(sim::ImageFirmwareVersion(state->firmwareImage), 0x0124);
+    // By cable it comes back with the image's version as its release number.
+    for (const HidDeviceInfo& info : bus.Enumerate())
+        EXPECT_EQ(info.releaseNumber, 0x0124) << info.path;
 }
 
 TEST(FlashVirtualMouse, AnInterfaceThatGoesAwayMidFlashFails) {

@@ -20,6 +20,7 @@
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/MainRouting.h"
 #include "ui/main/TrayIcon.h"
+#include "ui/main/UpdateController.h"
 #include "ui/main/pages/ControlIds.h"
 #include "ui/main/pages/MainPages.h"
 
@@ -48,6 +49,8 @@ DeviceMainDlg::DeviceMainDlg(MainWindowEnvironment env, MainWindowShell* shell) 
     pages_ = std::make_unique<MainPages>(*this);
     queue_ = std::make_unique<TaskQueue>();
     connection_ = std::make_unique<MouseConnection>(*devices_, *this, *queue_, *database_);
+    updates_ = std::make_unique<UpdateController>(*this);
+    connection_->SetUpdateTasks(updates_.get());
 }
 
 DeviceConnection& DeviceMainDlg::Connection() {
@@ -377,10 +380,14 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case MessageAction::Ignore:
         return 0;
     case MessageAction::UpdateOffer:
+        updates_->OnOffer(static_cast<UpdateKind>(wParam));
+        return 1;
     case MessageAction::Progress:
+        updates_->OnProgress(static_cast<int>(lParam));
+        return 1;
     case MessageAction::ProfileChooser:
-        // The update and profile features answer these; until then they are
-        // taken and do nothing.
+        // The profile feature answers this; until then it is taken and does
+        // nothing.
         return 1;
     case MessageAction::RawInput:
     case MessageAction::MacroMenu:
@@ -399,6 +406,7 @@ void DeviceMainDlg::RefreshTexts() {
     if (!catalogue_.Software().version.empty() || catalogue_.HasSoftware())
         pages_->frame.SetVersionText(GetText(17) + ": v" + catalogue_.Software().version);
     pages_->RefreshTexts();
+    updates_->RefreshTexts();
     // The version labels and the lighting rows are composed from language
     // texts and what the mouse said: they are built again, not re-bound.
     if (connection_->ModelPresent()) {

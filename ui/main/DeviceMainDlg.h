@@ -44,6 +44,7 @@ class SaveWaitDlg;
 class SettingsStore;
 class TaskQueue;
 class TrayIcon;
+class UpdateController;
 class DeviceMainDlg;
 class MainPages;
 struct DeviceChange;
@@ -174,6 +175,8 @@ public:
     // Starts the first desktop mouse-settings program found, else says so.
     void OpenDesktopMouseSettings();
     std::string ExecutablePath() const;
+    // The user data folder, with a trailing "/".
+    std::string DataFolder() const;
 
     // ---- DeviceWindowPort (any thread)
     int SavedDeviceType() override;
@@ -246,7 +249,6 @@ private:
     void RequestRelayout();
     void OnDeviceView(DUI::WPARAM change, DUI::LPARAM value);
     std::string ProgramFolder() const;
-    std::string DataFolder() const;
 
     MainWindowEnvironment env_;
     std::unique_ptr<MainWindowShell> ownShell_;
@@ -263,6 +265,7 @@ private:
     std::unique_ptr<SaveWaitDlg> saveWait_;
     std::unique_ptr<DeviceChangeMonitor> monitor_;
     std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<UpdateController> updates_; // after the connection it serves
 
     DeviceCatalogue catalogue_;
     std::mutex modelMutex_; // the description state (loaded on the worker)

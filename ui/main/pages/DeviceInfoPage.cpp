@@ -42,8 +42,9 @@ void DeviceInfoPage::Build() {
     AddLabel(243, {62, 82, 500, 114}, 551, 16);
     AddLabel(244, {582, 82, 1020, 114}, 552, 16);
     AddLabel(245, {62, 342, 500, 374}, 558, 16);
-    AddLabel(246, {62, 130, 500, 160}, 580, 16);
-    AddLabel(247, {582, 130, 1020, 160}, 580, 16);
+    // The update states stay empty until a check has said something.
+    Add<MText>(246, {62, 130, 500, 160}, 16);
+    Add<MText>(247, {582, 130, 1020, 160}, 16);
     AddButton(248, {40, 230, 260, 266}, 578, 16);
     AddButton(249, {560, 230, 780, 266}, 578, 16);
     AddButton(250, {40, 490, 300, 526}, 558, 16);
@@ -77,14 +78,12 @@ void DeviceInfoPage::ShowVersions(int connectionKind, int releaseNumber) {
     const bool receiver = connectionKind == kConnectionWireless;
     Find(receiver ? kReceiverVersion : kMouseVersion)
         ->SetTitle(GetText(texts::kMouseFirmware) + ": " + VersionShown(Hex(releaseNumber)));
-    Find(receiver ? kReceiverFirmwareState : kMouseFirmwareState)->SetTitle(GetText(texts::kFirmwareNeutral));
     Find(kMouseFirmwareUpdate)->SetEnabled(!receiver);
     Find(kReceiverFirmwareUpdate)->SetEnabled(receiver);
 }
 
 void DeviceInfoPage::ShowReceiverVersion(const std::string& shortVersion) {
     Find(ids::kMouseVersion)->SetTitle(GetText(texts::kMouseFirmware) + ": " + shortVersion);
-    Find(ids::kMouseFirmwareState)->SetTitle(GetText(texts::kFirmwareNeutral));
 }
 
 } // namespace korvanel

@@ -27,7 +27,7 @@ void SettingsPage::Build() {
     Add<CArea>(284, {700, 70, 1200, 330});
     auto* version = Add<MText>(274, {130, 90, 580, 120}, 16);
     Composed([this, version] { version->SetTitle(versionText ? versionText() : std::string()); });
-    AddLabel(275, {130, 130, 580, 160}, 580, 16);
+    Add<MText>(275, {130, 130, 580, 160}, 16); // the update state, empty until a check
     AddButton(276, {130, 180, 300, 214}, 612, 16);
     AddButton(277, {320, 180, 490, 214}, 611, 16);
     AddLabel(278, {130, 240, 300, 270}, 600, 16);
