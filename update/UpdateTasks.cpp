@@ -22,6 +22,15 @@ private:
 
 } // namespace
 
+void ApplyServerOverride(UpdateSources& s, std::string_view server) {
+    if (server.empty())
+        return;
+    if (!s.appBase.empty())
+        s.appBase = WithServerOverride(s.appBase, server);
+    if (!s.firmwareBase.empty())
+        s.firmwareBase = WithServerOverride(s.firmwareBase, server);
+}
+
 UpdateTasks::UpdateTasks(UpdateView& view, FirmwareDevice& device, std::function<UpdateSources()> sources)
     : view_(view), device_(device), sources_(std::move(sources)) {}
 

@@ -60,6 +60,10 @@ struct UpdateSources {
     std::string tempFolder;       // the user data folder's temp/, with '/'
 };
 
+// Points the sources at another server (KORVANEL_UPDATE_SERVER of the tests
+// and the demo): scheme, host and port replaced, paths kept.
+void ApplyServerOverride(UpdateSources& sources, std::string_view server);
+
 class UpdateTasks {
 public:
     UpdateTasks(UpdateView& view, FirmwareDevice& device, std::function<UpdateSources()> sources);

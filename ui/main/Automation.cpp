@@ -39,7 +39,11 @@ bool Automation::Accepts(const InstanceRequest& request) {
 
 bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
     if (message == kAutomationClick) {
-        if (window_.GetSafeHwnd())
+        // A message box that is open takes the click, as it takes the user's.
+        if (MWindow* box = FromHandle(FindWindow("", "MessageBox"));
+            box && box->GetControl(static_cast<int>(wParam)))
+            box->NotifyControl(static_cast<int>(wParam), NOTIFY_CLICK, 0, 0);
+        else if (window_.GetSafeHwnd())
             window_.OnMessage(static_cast<int>(wParam), NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
     } else if (message == kAutomationShot) {
         QWidget* widget = window_.GetWidget();
@@ -78,6 +82,13 @@ std::string Automation::StateText() {
             out << "picker." << i << '=' << e->name << '|' << e->type << '|' << e->kind << '|' << e->state
                 << '\n';
     }
+    out << "mouse_firmware_state=" << window_.GetControl(246)->GetTitle() << '\n';
+    out << "app_update_state=" << window_.GetControl(275)->GetTitle() << '\n';
+    if (MWindow* box = FromHandle(FindWindow("", "MessageBox")))
+        out << "message_box=" << (box->GetControl(32) ? box->GetControl(32)->GetTitle() : std::string()) << '\n';
+    if (MWindow* flash = FromHandle(FindWindow("", "UpdateTipDlg")))
+        out << "firmware_progress=" << (flash->GetControl(32) ? flash->GetControl(32)->GetTitle() : std::string())
+            << '\n';
     out << "shot=" << lastShot_ << '\n';
     return out.str();
 }

@@ -71,12 +71,8 @@ UpdateSources UpdateController::Sources() {
     s.firmwareBase = window_.ModelFirmwareUrl();
     s.tempFolder = window_.DataFolder() + "temp/";
     // Tests and the demo point the program at a loopback server.
-    if (const char* server = std::getenv("KORVANEL_UPDATE_SERVER"); server && *server) {
-        if (!s.appBase.empty())
-            s.appBase = WithServerOverride(s.appBase, server);
-        if (!s.firmwareBase.empty())
-            s.firmwareBase = WithServerOverride(s.firmwareBase, server);
-    }
+    if (const char* server = std::getenv("KORVANEL_UPDATE_SERVER"))
+        ApplyServerOverride(s, server);
     return s;
 }
 

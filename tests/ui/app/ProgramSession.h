@@ -93,6 +93,14 @@ public:
             return -1;
         return ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;
     }
+    // What "korvanel-virtual ctl ARGS" printed (the mice's stored state).
+    std::string VirtualCtlOutput(const QStringList& args) {
+        QProcess ctl;
+        ctl.start(kVirtualServer, QStringList{"--socket", Path("run/mice.sock"), "ctl"} + args);
+        if (!ctl.waitForFinished(5000))
+            return {};
+        return ctl.readAllStandardOutput().toStdString();
+    }
     void SetEnv(const QString& name, const QString& value) { env_.insert(name, value); }
     std::string SocketPath() const { return SocketFor("Korvanel Mouse Center"); }
 
