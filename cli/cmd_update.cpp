@@ -18,19 +18,6 @@ namespace {
 
 constexpr int kExitUpdateAvailable = 10;
 
-const char* StateWord(const UpdateDecision& d) {
-    switch (d.state) {
-    case UpdateState::Offered:
-        return "available";
-    case UpdateState::UpToDate:
-        return "up-to-date";
-    case UpdateState::Unreachable:
-        return "unreachable";
-    default:
-        return "unchecked";
-    }
-}
-
 // The update tasks on the session's worker, telling the terminal.
 class TerminalUpdates : public TaskHandlers, public UpdateView {
 public:
@@ -122,7 +109,7 @@ int RunUpdates(std::vector<std::string> args) {
     s.Run({kTaskCheckAppUpdate});
     const UpdateDecision app = updates.State(UpdateKind::Application);
     std::printf("application installed=%s offered=%s state=%s\n", env.catalogue.Software().version.c_str(),
-                app.offered.c_str(), StateWord(app));
+                app.offered.c_str(), UpdateStateName(app.state));
     bool failed = app.state == UpdateState::Unreachable;
     bool offered = app.state == UpdateState::Offered;
     // The firmware check needs the mouse: without one it is left out.
@@ -130,7 +117,7 @@ int RunUpdates(std::vector<std::string> args) {
         s.Run({kTaskCheckFirmwareUpdate});
         const UpdateDecision fw = updates.State(UpdateKind::Firmware);
         std::printf("firmware mouse=%s offered=%s state=%s\n", updates.VersionNow().c_str(),
-                    fw.offered.c_str(), StateWord(fw));
+                    fw.offered.c_str(), UpdateStateName(fw.state));
         failed = failed || fw.state == UpdateState::Unreachable;
         offered = offered || fw.state == UpdateState::Offered;
     } else {

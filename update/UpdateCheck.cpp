@@ -20,6 +20,19 @@ UpdateDecision Decide(int fetchResult, std::string_view answer, std::size_t maxL
 
 } // namespace
 
+const char* UpdateStateName(UpdateState state) {
+    switch (state) {
+    case UpdateState::Offered:
+        return "available";
+    case UpdateState::UpToDate:
+        return "up-to-date";
+    case UpdateState::Unreachable:
+        return "unreachable";
+    default:
+        return "unchecked";
+    }
+}
+
 UpdateDecision DecideApplicationUpdate(int fetchResult, std::string_view answer, std::string_view installed) {
     return Decide(fetchResult, answer, kMaxAppVersionText, installed);
 }

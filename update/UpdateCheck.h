@@ -18,6 +18,9 @@ struct UpdateDecision {
     std::string offered; // the server's version when it gave one
 };
 
+// "available", "up-to-date", "unreachable" or "unchecked".
+const char* UpdateStateName(UpdateState state);
+
 // Longest version answers taken: longer answers are error pages.
 inline constexpr std::size_t kMaxAppVersionText = 10;
 inline constexpr std::size_t kMaxFirmwareVersionText = 9;

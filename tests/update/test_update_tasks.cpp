@@ -12,7 +12,9 @@ namespace {
 class RecordingView : public UpdateView {
 public:
     void ShowUpdateState(UpdateKind kind, const UpdateDecision& d, bool checking) override {
-        log.push_back(Name(kind) + (checking ? " checking" : " " + StateName(d.state) + " " + d.offered));
+        log.push_back(Name(kind) + (checking
+                                        ? " checking"
+                                        : " " + std::string(UpdateStateName(d.state)) + " " + d.offered));
     }
     void OfferUpdate(UpdateKind kind) override { log.push_back(Name(kind) + " offer"); }
     void DownloadProgress(int percent) override { download.push_back(percent); }
@@ -27,18 +29,6 @@ public:
     }
 
     static std::string Name(UpdateKind k) { return k == UpdateKind::Application ? "app" : "firmware"; }
-    static std::string StateName(UpdateState s) {
-        switch (s) {
-        case UpdateState::Offered:
-            return "offered";
-        case UpdateState::UpToDate:
-            return "up-to-date";
-        case UpdateState::Unreachable:
-            return "unreachable";
-        default:
-            return "unchecked";
-        }
-    }
     std::vector<std::string> log;
     std::vector<int> download, flash;
     std::string reason;
@@ -80,7 +70,7 @@ TEST_F(UpdateTasksTest, ChecksShowCheckingThenTheirOutcomeAndOfferANewerVersion)
     tasks.CheckApplicationUpdate();
     tasks.CheckFirmwareUpdate();
     EXPECT_EQ(view.log, (std::vector<std::string>{"app checking", "app unreachable ", "app checking",
-                                                  "app offered 1.0.3", "app offer", "firmware checking",
+                                                  "app available 1.0.3", "app offer", "firmware checking",
                                                   "firmware up-to-date 123"}));
 }
 
@@ -91,7 +81,7 @@ TEST_F(UpdateTasksTest, AnAcceptedFirmwareOfferIsFlashedAndNotOfferedAgain) {
     tasks.CheckFirmwareUpdate();
     tasks.FlashFirmware();
     EXPECT_EQ(view.log,
-              (std::vector<std::string>{"firmware checking", "firmware offered 124", "firmware offer",
+              (std::vector<std::string>{"firmware checking", "firmware available 124", "firmware offer",
                                         "firmware up-to-date 124", "finished ok"}));
     EXPECT_EQ(view.flash.back(), 100);
     view.log.clear();
