@@ -149,11 +149,16 @@ void UpdateController::OpenSetup(const std::string& path) {
     Manager::RunOnGui(
         [this, path] {
             // The distribution's package installer takes over; this program
-            // ends as it would after starting its setup.
-            if (window_.Shell().StartProgram("xdg-open", {path}))
-                window_.ExitProgram();
-            else if (download_)
-                download_->Fail(GetText(kTextUpdateFailed) + ": " + path);
+            // ends as it would after starting its setup: the progress
+            // dialog's run ends first, then the window's.
+            if (!window_.Shell().StartProgram("xdg-open", {path})) {
+                if (download_)
+                    download_->Fail(GetText(kTextUpdateFailed) + ": " + path);
+                return;
+            }
+            if (download_)
+                download_->EndModal(1);
+            window_.PostWindowMessage(WM_COMMAND, kCmdExit, 0);
         },
         window_.Lifeline());
 }

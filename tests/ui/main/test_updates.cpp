@@ -58,6 +58,19 @@ TEST_F(UpdatesTest, AnAcceptedFirmwareUpdateIsFlashedAndTheMouseReportsItsVersio
     EXPECT_EQ(Title(275), GetText(580)); // the application is up to date
 }
 
+TEST_F(UpdatesTest, AnAcceptedApplicationUpdateOpensItsPackageAndEndsTheProgram) {
+    server.Serve("update/version", "1.0.1");
+    server.Serve("update//Mouse-Setup-1.0.1.zip",
+                 ZipBytes({{"Mouse-Setup-1.0.1.deb", "package"}}, server.Root()));
+    shell_.answer = 1;
+    Open(true);
+    ASSERT_TRUE(uitest::WaitFor([&] { return win_->ExitRequested(); }, 15000));
+    ASSERT_EQ(shell_.programs.size(), 1u);
+    EXPECT_EQ(shell_.programs[0].rfind("xdg-open ", 0), 0u) << shell_.programs[0];
+    EXPECT_NE(shell_.programs[0].find("/temp/Mouse-Setup-1.0.1.deb"), std::string::npos)
+        << shell_.programs[0];
+}
+
 TEST_F(UpdatesTest, StatesBeforeAndAfterAFailedCheck) {
     // No firmware version on the server: the check cannot be made.
     bus_.Plug(1, sim::Connection::Wired);
