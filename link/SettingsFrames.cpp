@@ -184,6 +184,12 @@ std::string ReceiverVersionText(std::span<const uint8_t, kReportBufferSize> r) {
     return text;
 }
 
+std::string ReleaseHex(int releaseNumber) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(releaseNumber));
+    return text;
+}
+
 std::string ShortVersion(const std::string& v) {
     if (v.empty())
         return ".";

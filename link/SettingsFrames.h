@@ -79,6 +79,8 @@ LightModeReply ParseLightModeReply(std::span<const uint8_t, kReportBufferSize> r
 // "%X%02X" of reply bytes 4 and 5 of 0x20.
 std::string ReceiverVersionText(std::span<const uint8_t, kReportBufferSize> reply);
 // "1.23" from "123": the first character, a dot, the last two characters.
+// A release number as the version texts write it: "%X" ("102" for 0x0102).
+std::string ReleaseHex(int releaseNumber);
 std::string ShortVersion(const std::string& versionText);
 
 } // namespace korvanel

@@ -1,7 +1,5 @@
 #include "update/LinkFirmwareDevice.h"
 
-#include <cstdio>
-
 #include "link/DeviceManager.h"
 #include "link/Frame.h"
 #include "link/MouseConnection.h"
@@ -12,12 +10,6 @@ namespace korvanel {
 namespace {
 
 constexpr std::uint32_t kRestartPause = 500; // the mouse restarts with its new firmware
-
-std::string Hex(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(n));
-    return text;
-}
 
 // Frames to the interface the device manager opened and keeps; closing the
 // port closes it.
@@ -46,7 +38,7 @@ std::string LinkFirmwareDevice::FirmwareVersion() {
         return mouse_.State().receiverVersion;
     if (kind == kNoConnection)
         return {};
-    return Hex(devices_.ReleaseNumberOf(kind).value_or(0));
+    return ReleaseHex(devices_.ReleaseNumberOf(kind).value_or(0));
 }
 
 std::unique_ptr<FirmwarePort> LinkFirmwareDevice::OpenFirmwarePort() {
@@ -72,7 +64,7 @@ std::optional<std::string> LinkFirmwareDevice::ReadFirmwareVersion() {
     const auto release = devices_.EnumeratedRelease(ids->first, ids->second);
     if (!release)
         return std::nullopt;
-    return Hex(*release);
+    return ReleaseHex(*release);
 }
 
 } // namespace korvanel

@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include "link/SettingsFrames.h"
 #include "update/HttpClient.h"
 
 namespace korvanel {
@@ -45,10 +46,7 @@ UpdateDecision DecideFirmwareUpdate(int fetchResult, std::string_view answer, st
 }
 
 std::string ShortFirmwareVersion(std::string_view v) {
-    if (v.empty())
-        v = "0";
-    const std::string_view last = v.size() >= 2 ? v.substr(v.size() - 2) : v;
-    return "V" + std::string(v.substr(0, 1)) + "." + std::string(last);
+    return "V" + ShortVersion(v.empty() ? std::string("0") : std::string(v));
 }
 
 std::string AppVersionAddress(std::string_view base) {

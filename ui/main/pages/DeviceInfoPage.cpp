@@ -1,33 +1,14 @@
 #include "ui/main/pages/DeviceInfoPage.h"
 
 #include "link/DeviceManager.h"
+#include "link/SettingsFrames.h"
 #include "shell/Language.h"
 #include "ui/main/pages/ControlIds.h"
-
-#include <cstdio>
+#include "update/UpdateCheck.h"
 
 namespace korvanel {
 
 using namespace DUI;
-
-namespace {
-
-// "V1.23" from the hexadecimal text "123"; a short text lends its characters
-// twice ("0" gives "V0.0").
-std::string VersionShown(const std::string& hex) {
-    if (hex.empty())
-        return "V0.0";
-    const std::string tail = hex.size() >= 2 ? hex.substr(hex.size() - 2) : hex;
-    return "V" + hex.substr(0, 1) + "." + tail;
-}
-
-std::string Hex(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(n));
-    return text;
-}
-
-} // namespace
 
 void DeviceInfoPage::Build() {
     UseContainer(55);
@@ -77,7 +58,7 @@ void DeviceInfoPage::ShowVersions(int connectionKind, int releaseNumber) {
     Find(kReceiverFirmwareState)->SetTitle("");
     const bool receiver = connectionKind == kConnectionWireless;
     Find(receiver ? kReceiverVersion : kMouseVersion)
-        ->SetTitle(GetText(texts::kMouseFirmware) + ": " + VersionShown(Hex(releaseNumber)));
+        ->SetTitle(GetText(texts::kMouseFirmware) + ": " + ShortFirmwareVersion(ReleaseHex(releaseNumber)));
     Find(kMouseFirmwareUpdate)->SetEnabled(!receiver);
     Find(kReceiverFirmwareUpdate)->SetEnabled(receiver);
 }
