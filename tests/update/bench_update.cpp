@@ -7,17 +7,13 @@
 #include "platform/Hid.h"
 #include "sim/SocketClient.h"
 #include "tests/link/VirtualServerProcess.h"
+#include "tests/update/FirmwareInterface.h"
 #include "update/FirmwareImage.h"
 
 namespace korvanel {
 namespace {
 
-std::unique_ptr<HidDevice> OpenFirmwareInterface(HidBackend& backend) {
-    for (const HidDeviceInfo& info : backend.Enumerate())
-        if (info.usagePage == 0xFFEF && info.usage == 0)
-            return backend.Open(info.path);
-    return nullptr;
-}
+using test::OpenFirmwareInterface;
 
 std::vector<std::uint8_t> Image() {
     std::vector<std::uint8_t> image(100 * 1024);

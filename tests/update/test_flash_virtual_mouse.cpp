@@ -4,17 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "sim/VirtualBus.h"
+#include "tests/update/FirmwareInterface.h"
 #include "update/FirmwareImage.h"
 
 namespace korvanel {
 namespace {
 
-std::unique_ptr<HidDevice> OpenFirmwareInterface(sim::VirtualBus& bus) {
-    for (const HidDeviceInfo& info : bus.Enumerate())
-        if (info.usagePage == 0xFFEF && info.usage == 0)
-            return bus.Open(info.path);
-    return nullptr;
-}
+using test::OpenFirmwareInterface;
 
 std::vector<std::uint8_t> TestImage(std::size_t size, std::uint16_t version) {
     std::vector<std::uint8_t> image(size);
