@@ -132,6 +132,10 @@ void UpdateController::UpdateFailed(UpdateKind kind, const std::string& why) {
 }
 
 void UpdateController::FirmwareFinished(bool ok) {
+    // The mouse restarts with its new firmware: discovered and read again,
+    // the version label shows what it runs now.
+    if (ok)
+        window_.Queue().Push(kTaskDeviceRemoval);
     Manager::RunOnGui(
         [this, ok] {
             if (flash_)

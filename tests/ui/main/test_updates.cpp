@@ -56,6 +56,10 @@ TEST_F(UpdatesTest, AnAcceptedFirmwareUpdateIsFlashedAndTheMouseReportsItsVersio
     ASSERT_FALSE(shell_.boxes.empty());
     EXPECT_NE(shell_.boxes.front().message.find("V1.24"), std::string::npos) << shell_.boxes.front().message;
     EXPECT_EQ(Title(275), GetText(580)); // the application is up to date
+    // Read again after its restart, the mouse's version label agrees.
+    EXPECT_TRUE(
+        uitest::WaitFor([&] { return Title(ids::kMouseVersion).find("V1.24") != std::string::npos; }, 5000))
+        << Title(ids::kMouseVersion);
 }
 
 TEST_F(UpdatesTest, AnAcceptedApplicationUpdateOpensItsPackageAndEndsTheProgram) {
