@@ -1,12 +1,16 @@
 #include "ui/main/Automation.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QWidget>
 
+#include <fstream>
 #include <sstream>
 
 #include "link/DeviceConnection.h"
 #include "platform/Files.h"
+#include "ui/dialogs/FileChoice.h"
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/SingleInstance.h"
 #include "ui/main/pages/MainPages.h"
@@ -20,6 +24,39 @@ namespace {
 
 constexpr int kStatePeriodMs = 100;
 
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The newest dialog that is shown and has control `id`, else the main window:
+// a modal dialog takes the input as it takes the user's.
+MWindow* TargetOf(DeviceMainDlg& main, int id) {
+    const std::vector<HWND> windows = TopLevelWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        MWindow* w = FromHandle(*it);
+        if (!w || w == &main || !w->IsWindowVisible())
+            continue;
+        if (w->GetControl(id))
+            return w;
+    }
+    return main.GetSafeHwnd() ? &main : nullptr;
+}
+
+void ListControls(std::ostringstream& out, const MWindow& window, const std::string& prefix) {
+    for (const MControl* c : window.GetControls()) {
+        std::string value;
+        if (const auto* slider = dynamic_cast<const MSliderBase*>(c))
+            value = std::to_string(slider->GetProgress());
+        else if (const auto* list = dynamic_cast<const MListBase*>(c))
+            value = std::to_string(list->GetCurSel());
+        out << prefix << c->GetID() << '=' << (c->IsVisible() ? 1 : 0) << '|' << (c->IsEnabled() ? 1 : 0)
+            << '|' << (c->GetCheck() ? 1 : 0) << '|' << value << '|' << c->GetTitle() << '\n';
+    }
+}
+
 } // namespace
 
 Automation::Automation(DeviceMainDlg& window, std::string folder)
@@ -30,27 +67,74 @@ Automation::Automation(DeviceMainDlg& window, std::string folder)
     // than hooked into every place that changes it.
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { WriteState(); });
     timer_.start(kStatePeriodMs);
+    // File dialogs are answered by the driver: DIR/file.txt names the file.
+    SetFileChooser([folder = folder_](const FileChoiceRequest&) -> std::optional<std::string> {
+        std::string path = ReadWhole(folder + "file.txt");
+        while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+            path.pop_back();
+        if (path.empty())
+            return std::nullopt;
+        return path;
+    });
+}
+
+Automation::~Automation() {
+    SetFileChooser({});
 }
 
 bool Automation::Accepts(const InstanceRequest& request) {
-    return request.kind == InstanceRequest::Kind::Post &&
-           (request.message == kAutomationClick || request.message == kAutomationShot);
+    return request.kind == InstanceRequest::Kind::Post && request.message >= kAutomationClick &&
+           request.message <= kAutomationSlide;
 }
 
 bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
-    if (message == kAutomationClick) {
-        // A message box that is open takes the click, as it takes the user's.
-        if (MWindow* box = FromHandle(FindWindow("", "MessageBox"));
-            box && box->GetControl(static_cast<int>(wParam)))
-            box->NotifyControl(static_cast<int>(wParam), NOTIFY_CLICK, 0, 0);
-        else if (window_.GetSafeHwnd())
-            window_.OnMessage(static_cast<int>(wParam), NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
-    } else if (message == kAutomationShot) {
-        QWidget* widget = window_.GetWidget();
-        if (widget &&
+    const int id = static_cast<int>(wParam);
+    switch (message) {
+    case kAutomationClick:
+        if (MWindow* target = TargetOf(window_, id))
+            target->NotifyControl(id, NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
+        break;
+    case kAutomationShot:
+        if (QWidget* widget = window_.GetWidget();
+            widget &&
             widget->grab().save(QString::fromStdString(folder_ + "shot-" + std::to_string(wParam) + ".png")))
             lastShot_ = wParam;
-    } else {
+        break;
+    case kAutomationType:
+        if (MWindow* target = TargetOf(window_, id); target && target->GetControl(id)) {
+            target->NotifyControl(id, NOTIFY_SETFOCUS, 0, 0);
+            target->GetControl(id)->SetTitle(ReadWhole(folder_ + "input.txt"));
+            target->NotifyControl(id, NOTIFY_KILLFOCUS, 0, 0);
+        }
+        break;
+    case kAutomationNotify:
+        if (MWindow* target = TargetOf(window_, id))
+            target->NotifyControl(id, static_cast<int>(lParam & 0xFF), static_cast<WPARAM>(lParam >> 8), 0);
+        break;
+    case kAutomationKey: {
+        QWidget* to = QApplication::focusWidget();
+        if (!to)
+            to = QApplication::activeWindow();
+        if (!to)
+            to = window_.GetWidget();
+        if (to) {
+            // The capture reads the key symbol, as it does from the desktop.
+            QKeyEvent event(lParam ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                            0, static_cast<quint32>(wParam), 0);
+            QApplication::sendEvent(to, &event);
+        }
+        break;
+    }
+    case kAutomationSlide:
+        if (MWindow* target = TargetOf(window_, id)) {
+            if (auto* slider = dynamic_cast<MSliderBase*>(target->GetControl(id))) {
+                slider->SetProgress(static_cast<int>(lParam));
+                target->NotifyControl(id, NOTIFY_CHANGING, static_cast<WPARAM>(slider->GetProgress()), 0);
+                target->NotifyControl(id, NOTIFY_CLICK, static_cast<WPARAM>(slider->GetProgress()), 0);
+            }
+        }
+        break;
+    default:
         return false;
     }
     WriteState();
@@ -85,11 +169,18 @@ std::string Automation::StateText() {
     out << "mouse_firmware_state=" << window_.GetControl(246)->GetTitle() << '\n';
     out << "app_update_state=" << window_.GetControl(275)->GetTitle() << '\n';
     if (MWindow* box = FromHandle(FindWindow("", "MessageBox")))
-        out << "message_box=" << (box->GetControl(32) ? box->GetControl(32)->GetTitle() : std::string()) << '\n';
-    if (MWindow* flash = FromHandle(FindWindow("", "UpdateTipDlg")))
-        out << "firmware_progress=" << (flash->GetControl(32) ? flash->GetControl(32)->GetTitle() : std::string())
+        out << "message_box=" << (box->GetControl(32) ? box->GetControl(32)->GetTitle() : std::string())
             << '\n';
+    if (MWindow* flash = FromHandle(FindWindow("", "UpdateTipDlg")))
+        out << "firmware_progress="
+            << (flash->GetControl(32) ? flash->GetControl(32)->GetTitle() : std::string()) << '\n';
     out << "shot=" << lastShot_ << '\n';
+    ListControls(out, window_, "ctl.");
+    for (HWND handle : TopLevelWindows()) {
+        const MWindow* w = FromHandle(handle);
+        if (w && w != &window_ && w->IsWindowVisible())
+            ListControls(out, *w, "dlg." + w->GetWindowClassName() + ".");
+    }
     return out.str();
 }
 

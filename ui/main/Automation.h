@@ -1,16 +1,33 @@
 // A driver for tests that run the program as a process of its own
 // (KORVANEL_AUTOMATION=DIR). The program then reports what its window shows
 // in DIR/state.txt, one "key=value" per line, rewritten whenever it changes,
-// and takes two extra messages through --send:
+// and takes extra messages through --send:
 //
 //   korvanel --send 3001 ID [PARAM]   a click (code 2) on control ID with PARAM
 //                                     (48 with an item index changes the tab)
 //   korvanel --send 3002 N            saves the window as DIR/shot-N.png
+//   korvanel --send 3003 ID           types DIR/input.txt into edit ID (its
+//                                     focus enters, the text is set, the
+//                                     focus leaves)
+//   korvanel --send 3004 ID CODE      notification CODE (low byte) with the
+//                                     parameter CODE >> 8 from control ID
+//                                     (1 = slider moving, 2 = released...)
+//   korvanel --send 3005 KEYSYM DOWN  a key press (DOWN 1) or release (0) of
+//                                     the X key symbol KEYSYM, delivered to
+//                                     the window that has the focus
+//   korvanel --send 3006 ID POS       drags slider ID to POS and releases it
+//
+// A file dialog opened meanwhile is answered with the path in DIR/file.txt
+// (no such file: cancelled).
 //
 // Keys of state.txt: title, state_text_id (50, 51 or 52), state_text,
 // page (the selected tab id, or "settings"), dpi_stage (the DPI page's
 // selected stage), model_present, picker_count,
-// picker.<i> ("name|type|kind|state"), shot (the last N saved).
+// picker.<i> ("name|type|kind|state"), shot (the last N saved), and for
+// every control of the main window and of an open dialog
+// ctl.<id>="visible|enabled|checked|value|title" (value: a slider's
+// position, a list's selected index, otherwise empty); a dialog's controls
+// are listed as dlg.<window name>.<id>.
 #pragma once
 
 #include <QObject>
@@ -26,10 +43,15 @@ struct InstanceRequest;
 
 inline constexpr std::uint32_t kAutomationClick = 3001;
 inline constexpr std::uint32_t kAutomationShot = 3002;
+inline constexpr std::uint32_t kAutomationType = 3003;
+inline constexpr std::uint32_t kAutomationNotify = 3004;
+inline constexpr std::uint32_t kAutomationKey = 3005;
+inline constexpr std::uint32_t kAutomationSlide = 3006;
 
 class Automation : public QObject {
 public:
     Automation(DeviceMainDlg& window, std::string folder);
+    ~Automation() override;
 
     // The messages a test driver may send besides the usual ones.
     static bool Accepts(const InstanceRequest& request);

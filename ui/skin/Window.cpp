@@ -187,6 +187,15 @@ HWND FindWindow(const std::string& className, const std::string& title) {
     return nullptr;
 }
 
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> list;
+    auto& r = Windows();
+    std::lock_guard lock(r.mutex);
+    for (auto id : r.order)
+        list.push_back(reinterpret_cast<HWND>(id));
+    return list;
+}
+
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(hwnd))
         return false;

@@ -63,6 +63,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND FindWindow(const std::string& className, const std::string& title);
 MWindow* FromHandle(HWND hwnd);
 bool IsWindow(HWND hwnd);
+// Every live top-level window, oldest first.
+std::vector<HWND> TopLevelWindows();
 // The work area of the primary screen, in screen coordinates.
 MRect GetWorkArea();
 

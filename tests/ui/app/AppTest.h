@@ -14,6 +14,13 @@ inline std::string ReadTextFile(const std::string& path) {
     return text.str();
 }
 
+// Writes `text` as the whole file; false when it cannot be written.
+inline bool WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
 // The test driver's state file ("key=value" lines) as key -> value.
 inline std::map<std::string, std::string> ParseDriverState(const std::string& text) {
     std::map<std::string, std::string> state;

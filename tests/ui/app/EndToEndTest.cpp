@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppTest.h"
+#include "DriverTest.h"
 #include "ProgramSession.h"
 #include "ui/main/Automation.h"
 
@@ -20,70 +21,11 @@ namespace korvanel {
 namespace {
 
 using apptest::Session;
-using State = std::map<std::string, std::string>;
+using State = apptest::DriverState;
 
-constexpr int kWaitMs = 8000;
-
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public apptest::DriverTest {
 protected:
-    void SetUp() override {
-        QDir().mkpath(session_.Path("auto"));
-        ASSERT_TRUE(session_.ServeVirtualMice("wired,receiver", true));
-        session_.SetEnv("KORVANEL_AUTOMATION", session_.Path("auto"));
-        program_ = session_.Start({});
-        ASSERT_NE(program_, nullptr);
-        ASSERT_TRUE(session_.WaitListening());
-        QDir().mkpath(KORVANEL_SCREENS_OUT);
-    }
-    void TearDown() override {
-        if (program_ && program_->state() != QProcess::NotRunning) {
-            session_.Run({"--send", "1691", "0", "610"});
-            program_->waitForFinished(5000);
-        }
-    }
-
-    State Read() const {
-        return ParseDriverState(ReadTextFile(session_.Path("auto/state.txt").toStdString()));
-    }
-    // Waits until every given key shows its value; the last state read.
-    State WaitFor(const State& wanted) {
-        State seen;
-        uitest::WaitFor(
-            [&] {
-                seen = Read();
-                for (const auto& [key, value] : wanted)
-                    if (seen[key] != value)
-                        return false;
-                return true;
-            },
-            kWaitMs);
-        return seen;
-    }
-    int Send(std::initializer_list<int> numbers) {
-        QStringList args{"--send"};
-        for (int n : numbers)
-            args << QString::number(n);
-        return session_.Run(args);
-    }
-    // Clicks control `id` with `param` and waits until the page shows.
-    void Click(int id, int param, const std::string& page) {
-        ASSERT_EQ(Send({int(kAutomationClick), id, param}), 0);
-        EXPECT_EQ(WaitFor({{"page", page}})["page"], page) << "after a click on " << id;
-    }
-    // Saves the window as <build>/screens/<name>.png.
-    void Screenshot(const std::string& name) {
-        const int n = ++shots_;
-        ASSERT_EQ(Send({int(kAutomationShot), n}), 0);
-        ASSERT_EQ(WaitFor({{"shot", std::to_string(n)}})["shot"], std::to_string(n));
-        const QString target =
-            QStringLiteral(KORVANEL_SCREENS_OUT "/") + QString::fromStdString(name) + ".png";
-        QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(session_.Path("auto/shot-%1.png").arg(n), target)) << name;
-    }
-
-    Session session_;
-    QProcess* program_ = nullptr;
-    int shots_ = 0;
+    void SetUp() override { StartWith("wired,receiver"); }
 };
 
 TEST_F(EndToEndTest, PagesOfAConnectedMouseThenUnplugAndPlugBack) {
@@ -92,6 +34,10 @@ TEST_F(EndToEndTest, PagesOfAConnectedMouseThenUnplugAndPlugBack) {
     State s = WaitFor({{"state_text_id", "51"}, {"model_present", "1"}, {"picker_shown", "1"}});
     ASSERT_EQ(s["state_text_id"], "51") << "no connected state";
     EXPECT_EQ(s["title"], "Korvanel Mouse Center");
+    // Every control is listed with what it shows.
+    const Control caption = ControlOf(s, "ctl.35");
+    EXPECT_TRUE(caption.visible);
+    EXPECT_EQ(caption.title, "Korvanel Mouse Center");
     EXPECT_EQ(s["state_text"], "Wired");
     EXPECT_EQ(s["picker.0"], "Korvanel K7 Wireless|1|0|1");
     EXPECT_EQ(s["page"], "2") << "a connected mouse opens on the key page";

@@ -1,0 +1,46 @@
+#include "ui/dialogs/FileChoice.h"
+
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include <utility>
+
+#include "ui/skin/Window.h"
+
+namespace korvanel {
+
+namespace {
+
+FileChooser& Replacement() {
+    static FileChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+void SetFileChooser(FileChooser chooser) {
+    Replacement() = std::move(chooser);
+}
+
+std::optional<std::string> ChooseFile(DUI::MWindow* owner, const FileChoiceRequest& request) {
+    if (Replacement())
+        return Replacement()(request);
+    QWidget* parent = owner ? owner->GetWidget() : nullptr;
+    const QString title = QString::fromStdString(request.title);
+    const QString filter = QString::fromStdString(request.filter);
+    QString path;
+    if (request.save) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString suggested = request.suggestedName.empty()
+                                      ? folder
+                                      : folder + "/" + QString::fromStdString(request.suggestedName);
+        path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    } else {
+        path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    }
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+} // namespace korvanel
