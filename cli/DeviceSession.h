@@ -193,6 +193,7 @@ public:
           worker_(queue_, connection_, [this] { return connection_.DevicePresent(); }) {
         window_.SetExplicit(env.explicitType);
         connection_.SetProfileText(ProfileWord);
+        connection_.SetSingleDiscoveryPass(true);
         // Commands that write the profile take it as it is stored: the
         // mouse is asked only who it is, as in a program that read it before.
         if (!readSettings) {

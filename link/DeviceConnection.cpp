@@ -50,9 +50,11 @@ void DeviceConnection::InitialDiscovery() {
     window_.RegisterCatalogue(catalogue);
     devices_.ReplaceSupportedModels(std::move(catalogue.models));
     devices_.ClearActive();
-    devices_.CloseAll();
-    devices_.EnumerateDevices();
-    devices_.SetOpen(true);
+    if (!singlePass_) {
+        devices_.CloseAll();
+        devices_.EnumerateDevices();
+        devices_.SetOpen(true);
+    }
     LoadModel(windowType_.load());
 }
 

@@ -25,6 +25,11 @@ public:
     void InitialDiscovery() override;
     // Worker: a fresh discovery pass and what the window shows of it.
     void RefreshDeviceList();
+    // A caller that only runs the start-up flows once, on a fresh process
+    // (the command line), may leave the first pass to the device-list
+    // refresh that follows it at once: the same interfaces would be opened,
+    // asked who they are and closed twice.
+    void SetSingleDiscoveryPass(bool on) { singlePass_ = on; }
     // Until the configuration read joins, the flow of codes 1 to 3 is the
     // device-list refresh alone.
     void RefreshAndReadConfiguration(bool firmwareCheck) override;
@@ -77,6 +82,7 @@ private:
     std::atomic<bool> modelPresent_{false};
     std::atomic<int> windowType_{0};
     std::atomic<int> chosenType_{0};
+    bool singlePass_ = false; // set before the worker starts
 };
 
 // How ClosePopups treats each transient window.
