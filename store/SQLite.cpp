@@ -46,6 +46,7 @@ bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int
 bool SQLiteDB::Close() {
     if (!db_)
         return true;
+    FinalizeIdle();
     if (sqlite3_close(db_) != SQLITE_OK)
         return false;
     db_ = nullptr;
@@ -58,13 +59,59 @@ int SQLiteDB::Execute(const char* sql, RowCallback callback, void* arg) {
     return sqlite3_exec(db_, sql, callback, arg, nullptr);
 }
 
+namespace {
+
+// More distinct statements than the program has would only come from texts
+// built with values in them; those are not worth keeping.
+constexpr std::size_t kMaxIdleStatements = 64;
+
+} // namespace
+
 int SQLiteDB::Prepare(SQLiteStatement& statement, const char* sql, int length) {
     statement.Finalize();
     if (!db_ || !sql)
         return SQLITE_MISUSE;
-    if (length < 0)
-        length = static_cast<int>(std::strlen(sql)) + 1;
-    return sqlite3_prepare_v2(db_, sql, length, &statement.stmt_, nullptr);
+    // The text up to its terminating zero or the given length.
+    std::string_view given = length < 0 ? std::string_view(sql) : std::string_view(sql, std::size_t(length));
+    std::string text(given.substr(0, given.find('\0')));
+    {
+        std::lock_guard lock(idleLock_);
+        if (auto it = idle_.find(text); it != idle_.end()) {
+            statement.stmt_ = it->second;
+            idle_.erase(it);
+            statement.owner_ = this;
+            statement.sql_ = std::move(text);
+            return SQLITE_OK;
+        }
+    }
+    const int rc = sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()) + 1,
+                                      SQLITE_PREPARE_PERSISTENT, &statement.stmt_, nullptr);
+    if (rc == SQLITE_OK && statement.stmt_) {
+        statement.owner_ = this;
+        statement.sql_ = std::move(text);
+    }
+    return rc;
+}
+
+void SQLiteDB::Recycle(sqlite3_stmt* stmt, std::string sql) {
+    // A statement keeps its read lock until it is reset.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    {
+        std::lock_guard lock(idleLock_);
+        if (db_ && sqlite3_db_handle(stmt) == db_ && idle_.size() < kMaxIdleStatements) {
+            idle_.emplace(std::move(sql), stmt);
+            return;
+        }
+    }
+    sqlite3_finalize(stmt);
+}
+
+void SQLiteDB::FinalizeIdle() {
+    std::lock_guard lock(idleLock_);
+    for (auto& [sql, stmt] : idle_)
+        sqlite3_finalize(stmt);
+    idle_.clear();
 }
 
 int64_t SQLiteDB::LastInsertRowId() const {
@@ -89,10 +136,15 @@ SQLiteStatement::~SQLiteStatement() {
 }
 
 void SQLiteStatement::Finalize() {
-    if (stmt_) {
+    if (!stmt_)
+        return;
+    if (owner_)
+        owner_->Recycle(stmt_, std::move(sql_));
+    else
         sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-    }
+    stmt_ = nullptr;
+    owner_ = nullptr;
+    sql_.clear();
 }
 
 int SQLiteStatement::BindInt(int index, int32_t value) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -55,7 +57,10 @@ public:
 
     using RowCallback = int (*)(void* arg, int columns, char** values, char** names);
     int Execute(const char* sql, RowCallback callback = nullptr, void* arg = nullptr);
-    // length -1: the text and its terminating zero.
+    // length -1: the text and its terminating zero. A statement of the same
+    // text that ran before on this connection is handed out again instead
+    // of being compiled anew (the page refreshes and the configuration read
+    // run the same few statements many times).
     int Prepare(SQLiteStatement& statement, const char* sql, int length = -1);
     int64_t LastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE; 0 without connection.
@@ -65,7 +70,17 @@ public:
     void SetBusyTimeout(int ms);
 
 private:
+    friend class SQLiteStatement;
+    // Takes back a statement that is done (reset, bindings cleared).
+    void Recycle(sqlite3_stmt* stmt, std::string sql);
+    void FinalizeIdle();
+
     sqlite3* db_ = nullptr;
+    // Compiled statements not in use, by their text. The connection is used
+    // under its owner's lock, but a statement may end on another thread's
+    // stack than the one that prepared it: the list keeps its own lock.
+    std::mutex idleLock_;
+    std::unordered_multimap<std::string, sqlite3_stmt*> idle_;
 };
 
 class SQLiteStatement {
@@ -90,6 +105,8 @@ public:
 private:
     friend class SQLiteDB;
     sqlite3_stmt* stmt_ = nullptr;
+    SQLiteDB* owner_ = nullptr; // whose idle list takes the statement back
+    std::string sql_;
 };
 
 // BEGIN IMMEDIATE at construction (or Begin): the write lock is taken at

@@ -94,6 +94,44 @@ TEST(SQLiteStatement, PrepareFinalizesWhatTheStatementHeld) {
     EXPECT_TRUE(db.Close()); // nothing left open
 }
 
+TEST(SQLiteStatement, AStatementUsedAgainStartsAfreshAndReleasesItsLock) {
+    test::TempDataHome home;
+    SQLiteDB db;
+    ASSERT_TRUE(db.Open(home.Root() + "/a.db", "", kOpenCreate));
+    ASSERT_EQ(db.Execute("CREATE TABLE t (k INTEGER, v TEXT); INSERT INTO t VALUES (1, 'one'), (2, 'two')"),
+              kSqliteOk);
+    const char* sql = "SELECT v FROM t WHERE k = ? OR ? IS NULL ORDER BY k";
+    {
+        // Left in the middle of its rows, with both values bound.
+        SQLiteStatement st;
+        ASSERT_EQ(db.Prepare(st, sql), kSqliteOk);
+        st.BindInt(1, 2);
+        st.BindInt(2, 7);
+        ASSERT_EQ(st.Step(), kSqliteRow);
+        EXPECT_EQ(std::string(st.ColumnText(0)), "two");
+    }
+    // A writer on another connection is not kept out by the statement that
+    // was left unfinished.
+    SQLiteDB other;
+    ASSERT_TRUE(other.Open(home.Root() + "/a.db", "", kOpenExisting, 50));
+    EXPECT_EQ(other.Execute("INSERT INTO t VALUES (3, 'three')"), kSqliteOk);
+    // The same text again: no bindings left over (both NULL, so every row,
+    // where the old ones would give "two" alone), from the first row on.
+    SQLiteStatement again;
+    ASSERT_EQ(db.Prepare(again, sql), kSqliteOk);
+    std::string rows;
+    while (again.Step() == kSqliteRow)
+        rows += std::string(again.ColumnText(0)) + ";";
+    EXPECT_EQ(rows, "one;two;three;");
+    again.Finalize();
+    // Statements kept for later never hold the connection open.
+    EXPECT_TRUE(db.Close());
+    EXPECT_TRUE(db.Open(home.Root() + "/a.db", "", kOpenExisting));
+    ASSERT_EQ(db.Prepare(again, "SELECT count(*) FROM t"), kSqliteOk);
+    ASSERT_EQ(again.Step(), kSqliteRow);
+    EXPECT_EQ(again.ColumnInt(0), 3);
+}
+
 TEST(SQLiteAutoTransaction, LandsWholeOnCommitAndNotAtAllWithout) {
     test::TempDataHome home;
     std::string file = home.Root() + "/a.db";
