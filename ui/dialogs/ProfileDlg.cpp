@@ -37,7 +37,6 @@ int ProfileDlg::Run(HWND owner, const MRect& button) {
     ShowWindow(SW_SHOW);
     if (QWidget* w = GetWidget()) {
         w->show();
-        w->raise();
         w->activateWindow();
     }
     return ShowModal(true);
@@ -54,7 +53,7 @@ void ProfileDlg::InitUI(const MRect& client) {
     background->SetSkin("img_area_content.png", 1);
 
     auto* list = Create<DListBox>(kList, {});
-    list->SetSkin("img_list_bkg.png", 1);
+    list->SetSkin("img_list_bkg.png", 4); // a row's states side by side
     list->SetFontSize(kListFont);
     list->SetTextAlign(DT_CENTER | DT_VCENTER);
     list->SetItemHeight(kRowHeight);
