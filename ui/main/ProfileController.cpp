@@ -111,9 +111,12 @@ void ProfileController::OpenChooser() {
     chooser_ = nullptr;
     dlg.DestroyWindow();
 
-    // What the chooser asked for, now that it is gone.
+    // What the chooser asked for, now that it is gone (unless the window
+    // went with it).
     auto waiting = std::move(waiting_);
     waiting_.clear();
+    if (!win_.GetSafeHwnd())
+        return;
     for (const auto& [request, profile] : waiting)
         OnRequest(request, profile);
 }
