@@ -212,11 +212,12 @@ TEST_F(ProfilesWindowTest, ExportThenImportThroughTheChooser) {
     ASSERT_TRUE(std::filesystem::exists(Folder() + "Tournament.xml"));
     EXPECT_TRUE(DrainQueue().empty()) << "an export writes nothing to the mouse";
 
-    // Import into profile 2, chosen first.
+    // Import into profile 2, chosen just before: the file goes to it even
+    // though the worker has not taken the switch yet.
     win_->SwitchProfile(2);
-    PerformSwitch();
     AnswerFileDialog(Folder() + "Tournament.xml");
     WithChooser([&](ProfileDlg& d) { d.OnMessage(ProfileDlg::kImport, NOTIFY_CLICK, 0, 0); });
+    EXPECT_EQ(Name(1), "Profile 1");
     EXPECT_EQ(Name(2), "Tournament");
     EXPECT_EQ(Ctl(ids::kProfileButton)->GetTitle(), "Tournament");
     EXPECT_EQ(Setting(2, "report_rate"), "4");
