@@ -215,6 +215,16 @@ public:
         worker_.WaitForCompleted(target);
     }
     void Stop() { worker_.Stop(); }
+    // Runs `queue`, which queues one code (MouseConnection::SwitchProfile),
+    // and waits until the worker has performed it.
+    template <class Queue>
+    void RunQueued(Queue queue) {
+        const uint64_t target = worker_.CompletedTasks() + 1;
+        queue();
+        if (!worker_.IsRunning())
+            worker_.Start();
+        worker_.WaitForCompleted(target);
+    }
 
     DeviceManager& Devices() { return devices_; }
     CommandLineWindow& Window() { return window_; }

@@ -452,7 +452,9 @@ void MouseConnection::ApplyProfile() {
         }
     }
     const bool lighting = port_.ModelFacts().lighting;
-    RefreshPages(kRefreshKeys | kRefreshReportRate | kRefreshLighting);
+    // Every page shows the profile now current: keys, DPI stages, report
+    // rate and the other settings, lighting.
+    RefreshPages(kRefreshKeys | kRefreshPerformance | kRefreshLighting);
     SendKeyTable();
     if (lighting)
         SendLightMode();

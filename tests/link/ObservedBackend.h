@@ -24,6 +24,8 @@ public:
     // Set before the first Open; called on the thread that writes or reads.
     std::function<void()> onWrite;
     std::function<void()> onRead;
+    // After a read, with what it returned (bytes read, 0 nothing, <0 failed).
+    std::function<void(int)> onReadDone;
 
 private:
     class Device final : public HidDevice {
@@ -38,7 +40,10 @@ private:
         int ReadTimeout(std::span<uint8_t> buf, int timeoutMs) override {
             if (owner_.onRead)
                 owner_.onRead();
-            return inner_->ReadTimeout(buf, timeoutMs);
+            const int result = inner_->ReadTimeout(buf, timeoutMs);
+            if (owner_.onReadDone)
+                owner_.onReadDone(result);
+            return result;
         }
         int ReadableFd() const override { return inner_->ReadableFd(); }
 

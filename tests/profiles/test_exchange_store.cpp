@@ -132,5 +132,71 @@ TEST_F(ExchangeStoreTest, MacrosImportAsNewOnesAndRowsAreSavedWhole) {
     EXPECT_EQ(items[2].record_index, 2);
 }
 
+// Files read as an import reads them and applied to the profile: what each
+// section does to the light rows, the button rows and the settings.
+TEST_F(ExchangeStoreTest, ImportedFilesSectionBySection) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"x\">\r\n";
+    const std::string tail = "</profileinfo>\r\n</profile>\r\n";
+    const std::string lights =
+        "<Lightitems lightmode=\"1\">\r\n<item light_mode=\"1\" brightness=\"1\" "
+        "speed=\"3\"/>\r\n<item light_mode=\"5\" brightness=\"1\"/>\r\n</Lightitems>\r\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool lighting;         // the importing model has lighting
+        int activeLight;       // the active light mode afterwards
+        int modeOneBrightness; // mode 1's brightness afterwards
+        std::string reportRate;
+        std::string dpiIndex;
+        int keyRows;
+    } cases[] = {
+        {"with its light modes", "<keyitems/>\r\n" + lights, true, 1, 1, "8", "2", 0},
+        {"without Lightitems", "<keyitems/>\r\n<Mouse>\r\n<report_rate value=\"2\"/>\r\n</Mouse>\r\n", true,
+         3, 4, "2", "2", 0},
+        {"on a model without lighting", "<keyitems/>\r\n" + lights, false, 3, 4, "8", "2", 0},
+        {"a key with both values 0, one with a value",
+         "<keyitems>\r\n<item key_code=\"1\" macro_type=\"1\" macro_value=\"0\" macro_value2=\"0\"/>\r\n"
+         "<item key_code=\"2\" macro_type=\"1\" macro_value=\"1\"/>\r\n</keyitems>\r\n",
+         true, 3, 4, "8", "2", 1},
+        {"Mouse before Mouse_DPI: the later section is the one found",
+         "<Mouse>\r\n<report_rate value=\"1\"/>\r\n</Mouse>\r\n<Mouse_DPI dpi_flag=\"0\" dpi_index=\"4\" "
+         "dpi_count=\"6\"/>\r\n",
+         true, 3, 4, "8", "4", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.UpdateConfigValue(profile, "report_rate", "8"));
+        ASSERT_TRUE(db.UpdateConfigValue(profile, "dpi_index", "2"));
+        ASSERT_TRUE(db.ActivateLightMode(profile, 3));
+        KeyMacroRecord old;
+        old.profile = profile;
+        old.key_code = 4;
+        old.macro_type = 1;
+        old.macro_value = 3;
+        ASSERT_GT(db.SaveKeyMacroRecord(old), 0);
+
+        XmlDocument doc(head + c.body + tail);
+        const auto file = ReadProfileFile(doc, c.lighting);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(ApplyProfileFile(db, profile, *file, "Imported"));
+        EXPECT_EQ(db.SelectActiveLightMode(profile), c.activeLight);
+        LightRecord one;
+        ASSERT_TRUE(db.SelectLightRow(profile, 1, one));
+        EXPECT_EQ(one.brightness, c.modeOneBrightness);
+        LightRecord five;
+        EXPECT_FALSE(db.SelectLightRow(profile, 5, five)) << "a mode without a row is not added";
+        EXPECT_EQ(Setting("report_rate"), c.reportRate);
+        EXPECT_EQ(Setting("dpi_index"), c.dpiIndex);
+        std::vector<KeyMacroRecord> keys;
+        EXPECT_EQ(db.SelectKeyMacroRecords(profile, keys), c.keyRows) << "the old rows are replaced";
+
+        // Put mode 1 back for the next case.
+        one.brightness = 4;
+        one.speed = 2;
+        ASSERT_TRUE(db.UpdateLightRow(1, one));
+    }
+}
+
 } // namespace
 } // namespace korvanel

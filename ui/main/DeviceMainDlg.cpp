@@ -19,6 +19,7 @@
 #include "ui/dialogs/SaveWaitDlg.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/MainRouting.h"
+#include "ui/main/ProfileController.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/main/UpdateController.h"
 #include "ui/main/pages/ControlIds.h"
@@ -51,6 +52,7 @@ DeviceMainDlg::DeviceMainDlg(MainWindowEnvironment env, MainWindowShell* shell) 
     connection_ = std::make_unique<MouseConnection>(*devices_, *this, *queue_, *database_);
     updates_ = std::make_unique<UpdateController>(*this);
     connection_->SetUpdateTasks(updates_.get());
+    profiles_ = std::make_unique<ProfileController>(*this);
 }
 
 DeviceConnection& DeviceMainDlg::Connection() {
@@ -217,6 +219,8 @@ void DeviceMainDlg::OnClose() {
     if (closed_)
         return;
     closed_ = true;
+    // An open chooser's run ends first, so the window's own run can.
+    profiles_->CloseChooser();
     // The worker touches the controls and the database: it must be gone
     // before either goes.
     StopWorker();
@@ -386,8 +390,7 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         updates_->OnProgress(static_cast<int>(lParam));
         return 1;
     case MessageAction::ProfileChooser:
-        // The profile feature answers this; until then it is taken and does
-        // nothing.
+        profiles_->OnRequest(wParam, lParam);
         return 1;
     case MessageAction::RawInput:
     case MessageAction::MacroMenu:

@@ -47,6 +47,7 @@ class TrayIcon;
 class UpdateController;
 class DeviceMainDlg;
 class MainPages;
+class ProfileController;
 struct DeviceChange;
 
 // What the window is built over. Every pointer left null means the
@@ -240,6 +241,18 @@ public:
     // The profile name last shown; empty until the profiles feature shows one.
     std::string ProfileButtonText();
 
+    // ---- profiles (GUI thread)
+    // The one profile switch, for the chooser (message 1705, wParam 0) and
+    // the tray menu alike: makes `profileId` the active profile, shows its
+    // name on the profile button and queues task 5, whose turn refreshes
+    // every page and writes the whole profile (key table included) to the
+    // mouse. An id the open model does not have, or no mouse, changes nothing.
+    void SwitchProfile(int profileId);
+    // The profile button's click: the chooser above the button, or a
+    // message box when no mouse is online.
+    void OpenProfileChooser();
+    ProfileController& Profiles() { return *profiles_; }
+
 private:
     friend class FramePage;
     void StartWorker();
@@ -266,6 +279,7 @@ private:
     std::unique_ptr<DeviceChangeMonitor> monitor_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<UpdateController> updates_; // after the connection it serves
+    std::unique_ptr<ProfileController> profiles_;
 
     DeviceCatalogue catalogue_;
     std::mutex modelMutex_; // the description state (loaded on the worker)

@@ -361,12 +361,8 @@ LRESULT FramePage::ConfirmFactoryReset() {
 }
 
 LRESULT FramePage::OnProfileButton() {
-    if (!win_.Connection().ModelPresent()) {
-        win_.Shell().MessageBox(win_, GetText(57), GetText(576), CUIMessageBox::kModeOk);
-        return 1;
-    }
-    // The profile chooser comes with the profiles feature.
-    return 0;
+    win_.OpenProfileChooser();
+    return 1;
 }
 
 LRESULT FramePage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
