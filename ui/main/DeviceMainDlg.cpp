@@ -175,14 +175,12 @@ void DeviceMainDlg::SaveWindowPlacement() {
 int DeviceMainDlg::Run(bool startHidden) {
     if (!Open(false))
         return -1;
-    // Hidden with no tray to come back from would be lost: start minimised.
-    const bool noTray = !TrayReachable();
-    if (startHidden && noTray)
-        QTimer::singleShot(0, GetWidget(), [this] { ShowWindow(SW_MINIMIZE); });
-    else if (!startHidden && env_.placeOnScreen && settings_->KeyExists() &&
-             settings_->ReadInt(kValueWindowMaximized) == 1)
+    // A hidden start (asked for on the command line) stays hidden even
+    // without a tray: starting the program again brings it forward.
+    if (!startHidden && env_.placeOnScreen && settings_->KeyExists() &&
+        settings_->ReadInt(kValueWindowMaximized) == 1)
         QTimer::singleShot(0, GetWidget(), [this] { ShowWindow(SW_MAXIMIZE); });
-    const int result = ShowModal(!startHidden || noTray);
+    const int result = ShowModal(!startHidden);
     if (!closed_)
         OnClose();
     // The library tears the controls down in a queued call: let it run while

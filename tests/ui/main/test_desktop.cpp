@@ -259,3 +259,52 @@ TEST_F(MainWindowTest, CardsOfModelsThatAreNotConnectedSaySo) {
 
 } // namespace
 } // namespace korvanel::test
+
+namespace korvanel::test {
+namespace {
+
+TEST_F(MainWindowTest, ALanguageChangeRenamesButtonsListsAndTheProfileAtOnce) {
+    ASSERT_TRUE(bus_.Plug(1, sim::Connection::Wired));
+    Open();
+    Discover();
+    win_->Mouse().RefreshAndReadConfiguration(false);
+    uitest::Pump();
+    auto* keys = win_->Pages().keys.KeyList();
+    auto* markers = win_->Pages().keys.MousePicture();
+    ASSERT_GT(keys->GetItemCount(), 0);
+    const auto englishKeys = keys->GetItems();
+    const auto englishMarkers = markers->GetItems();
+    const std::string englishProfile = win_->ProfileButtonText();
+    ASSERT_FALSE(englishProfile.empty());
+
+    win_->ChangeLanguageTo(2052);
+    // The worker's turn of the queued re-application (no worker runs here).
+    std::optional<int> code;
+    while ((code = win_->Queue().TryPop()))
+        if (*code == kTaskReapplyTexts)
+            break;
+    ASSERT_EQ(code, std::optional<int>(kTaskReapplyTexts));
+    win_->Mouse().ReapplyTexts();
+    uitest::Pump();
+
+    const auto chineseKeys = keys->GetItems();
+    ASSERT_EQ(chineseKeys.size(), englishKeys.size());
+    size_t functionsRenamed = 0;
+    for (size_t i = 0; i < chineseKeys.size(); ++i) {
+        EXPECT_NE(chineseKeys[i].name, englishKeys[i].name) << i;
+        EXPECT_EQ(chineseKeys[i].key, englishKeys[i].key) << i;
+        functionsRenamed += chineseKeys[i].desc != englishKeys[i].desc ? 1 : 0;
+    }
+    // Function names such as "DPI+" read the same in both languages.
+    EXPECT_GE(functionsRenamed * 2, chineseKeys.size());
+    const auto chineseMarkers = markers->GetItems();
+    ASSERT_EQ(chineseMarkers.size(), englishMarkers.size());
+    for (size_t i = 0; i < chineseMarkers.size(); ++i)
+        EXPECT_NE(chineseMarkers[i].name, englishMarkers[i].name) << i;
+    EXPECT_NE(win_->ProfileButtonText(), englishProfile);
+    EXPECT_EQ(win_->ProfileButtonText().rfind(GetTextFor(2052, 61), 0), 0u) << win_->ProfileButtonText();
+    ChangeLanguage(1033, AppSettings());
+}
+
+} // namespace
+} // namespace korvanel::test
