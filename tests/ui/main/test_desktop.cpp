@@ -141,12 +141,21 @@ TEST_F(MainWindowTest, LowBatteryColoursTheIndicatorAndNotifiesOncePerDischarge)
     EXPECT_NE(win_->TrayTip().find(GetText(905)), std::string::npos) << win_->TrayTip();
 }
 
-TEST_F(MainWindowTest, TrayMenuOpensSwitchesProfilesAndExits) {
-    ASSERT_TRUE(bus_.Plug(3, sim::Connection::Wired));
-    Open();
-    Discover();
-    win_->Mouse().RefreshAndReadConfiguration(false);
-    uitest::Pump();
+// The window over a mouse plugged in by cable and read, as the worker's
+// start-up turn leaves it.
+class ConnectedWindowTest : public MainWindowTest {
+protected:
+    void OpenConnected(int deviceType) {
+        ASSERT_TRUE(bus_.Plug(deviceType, sim::Connection::Wired));
+        Open();
+        Discover();
+        win_->Mouse().RefreshAndReadConfiguration(false);
+        uitest::Pump();
+    }
+};
+
+TEST_F(ConnectedWindowTest, TrayMenuOpensSwitchesProfilesAndExits) {
+    OpenConnected(3);
     const int before = win_->CurrentProfile();
     ASSERT_GT(before, 0);
 
@@ -263,12 +272,8 @@ TEST_F(MainWindowTest, CardsOfModelsThatAreNotConnectedSaySo) {
 namespace korvanel::test {
 namespace {
 
-TEST_F(MainWindowTest, ALanguageChangeRenamesButtonsListsAndTheProfileAtOnce) {
-    ASSERT_TRUE(bus_.Plug(1, sim::Connection::Wired));
-    Open();
-    Discover();
-    win_->Mouse().RefreshAndReadConfiguration(false);
-    uitest::Pump();
+TEST_F(ConnectedWindowTest, ALanguageChangeRenamesButtonsListsAndTheProfileAtOnce) {
+    OpenConnected(1);
     auto* keys = win_->Pages().keys.KeyList();
     auto* markers = win_->Pages().keys.MousePicture();
     ASSERT_GT(keys->GetItemCount(), 0);
