@@ -442,6 +442,20 @@ void MouseConnection::SwitchProfile(int profile) {
     Queue().Push(kTaskApplyProfile);
 }
 
+void MouseConnection::ReapplyTexts() {
+    // The button names come from the description through the language
+    // texts, the function names and lists from the store: both again.
+    const int type = WindowDeviceType();
+    if (type > 0) {
+        port_.LoadDeviceDescription(type);
+        ModelLoaded();
+    }
+    if (!ModelPresent())
+        return;
+    RefreshPages(kRefreshProfiles | kRefreshKeys | kRefreshMacros | kRefreshPerformance | kRefreshLighting |
+                 kRefreshVersions);
+}
+
 void MouseConnection::ApplyProfile() {
     if (const int pending = pendingProfile_.exchange(0); pending > 0) {
         std::lock_guard lock(profilesMutex_);

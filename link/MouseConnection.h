@@ -53,6 +53,7 @@ public:
     void RefreshAndReadConfiguration(bool firmwareCheck) override; // 1 to 3
     void ReadCurrentDevice() override;                             // 4
     void ApplyProfile() override;                                  // 5
+    void ReapplyTexts() override;                                  // 41
     void DownloadKeys() override { SendKeyTable(); }               // 6
     void SetLightMode() override { SendLightMode(); }              // 8
     void SetDpiStages() override { SendDpiStages(); }              // 9

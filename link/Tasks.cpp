@@ -27,6 +27,9 @@ bool PerformTask(int code, TaskHandlers& h) {
     case kTaskChooseModel:
         h.ApplyModelChoice();
         return true;
+    case kTaskReapplyTexts:
+        h.ReapplyTexts();
+        return true;
     case kTaskApplyProfile:
         h.ApplyProfile();
         return true;

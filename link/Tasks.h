@@ -35,7 +35,8 @@ enum TaskCode : int {
     kTaskCheckFirmwareUpdate = 24,
     kTaskDownloadAppSetup = 26,
     kTaskFlashFirmware = 27,
-    kTaskChooseModel = 40, // the user picked another model in the device list
+    kTaskChooseModel = 40,  // the user picked another model in the device list
+    kTaskReapplyTexts = 41, // the language changed: names and lists of the model again
 };
 
 class TaskHandlers {
@@ -55,6 +56,9 @@ public:
     // Code 40: make the model last chosen in the device list the current one
     // (its description, database and profiles).
     virtual void ApplyModelChoice() {}
+    // Code 41: after a language change, the model's button names and every
+    // page list built from the store, in the new language; nothing is sent.
+    virtual void ReapplyTexts() {}
     // Code 5: refresh the key, report-rate and lighting pages, then write the
     // whole profile (keys, light mode, DPI stages and colours, report rate,
     // sensor and sleep options).

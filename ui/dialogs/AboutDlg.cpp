@@ -45,6 +45,13 @@ void AboutDlg::InitUI(const MRect& client) {
     site->SetTextColor(0xFF969696u);
 }
 
+int AboutDlg::OnInitDialog() {
+    MDialog::OnInitDialog();
+    // Enter and Escape both close the box, as its one button does.
+    SetDialogKeys(30, 30);
+    return 1;
+}
+
 LRESULT AboutDlg::OnMessage(int id, int code, WPARAM, LPARAM) {
     if (code != NOTIFY_CLICK)
         return 0;

@@ -22,6 +22,7 @@ public:
     int Run(DUI::HWND owner);
 
     void InitUI(const DUI::MRect& client) override;
+    int OnInitDialog() override;
     DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
     void OnClose() override;
 

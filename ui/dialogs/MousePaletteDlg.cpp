@@ -86,6 +86,13 @@ void MousePaletteDlg::FieldEdited() {
     Show(ComposeColour(channels[0], channels[1], channels[2]), 0);
 }
 
+int MousePaletteDlg::OnInitDialog() {
+    MDialog::OnInitDialog();
+    // Enter takes the colour, Escape leaves it, as the two buttons do.
+    SetDialogKeys(kOk, kClose);
+    return 1;
+}
+
 LRESULT MousePaletteDlg::OnMessage(int id, int code, WPARAM param, LPARAM) {
     if (id == kPalette && (code == NOTIFY_CHANGING || code == NOTIFY_CLICK)) {
         for (int p = kFirstPreset; p <= kLastPreset; ++p)

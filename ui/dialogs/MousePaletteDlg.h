@@ -41,6 +41,7 @@ public:
     std::string GetWindowClassName() const override { return kClassName; }
 
     void InitUI(const DUI::MRect& client) override;
+    int OnInitDialog() override;
     DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
     void OnClose() override;
 

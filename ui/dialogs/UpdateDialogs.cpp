@@ -74,6 +74,8 @@ void UpdateProcessDlg::OnClose() {
 // -------------------------------------------------------------- UpdateTipDlg
 
 void UpdateTipDlg::InitUI(const MRect& client) {
+    // The flash must run to its end: no key leaves this window.
+    SetEscapeCloses(false);
     LoadBKImage("img_upgrade_bkg.png");
     SetBackMode(1, 16);
     auto* heading = Create<MText>(kHeading, {20, 10, client.right - 20, 60}, GetText(kTextWarning));

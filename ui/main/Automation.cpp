@@ -91,8 +91,12 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
     const int id = static_cast<int>(wParam);
     switch (message) {
     case kAutomationClick:
-        if (MWindow* target = TargetOf(window_, id))
+        if (MWindow* target = TargetOf(window_, id)) {
+            // A click on a combo box picks its item PARAM, as the pop-up does.
+            if (auto* combo = dynamic_cast<MComboBox*>(target->GetControl(id)))
+                combo->SetCurSel(static_cast<int>(lParam));
             target->NotifyControl(id, NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
+        }
         break;
     case kAutomationShot:
         if (QWidget* widget = window_.GetWidget();

@@ -1,14 +1,20 @@
 #include "ui/main/DeviceMainDlg.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
+#include "devices/DevicePermission.h"
 #include "link/DeviceConnection.h"
 #include "link/DeviceManager.h"
 #include "link/DpiCodec.h"
 #include "link/MouseConnection.h"
 #include "link/Tasks.h"
+#include "platform/HidrawAccess.h"
 #include "platform/Paths.h"
+#include "profiles/Profiles.h"
 #include "shell/AppOptions.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
@@ -18,6 +24,8 @@
 #include "ui/dialogs/DPIMsgDlg.h"
 #include "ui/dialogs/SaveWaitDlg.h"
 #include "ui/dialogs/UIMessageBox.h"
+#include "ui/main/DesktopNotification.h"
+#include "ui/main/DesktopTexts.h"
 #include "ui/main/MainRouting.h"
 #include "ui/main/ProfileController.h"
 #include "ui/main/TrayIcon.h"
@@ -33,6 +41,18 @@ namespace {
 
 constexpr std::uint32_t kMainStyle = WS_POPUP | WS_VISIBLE;
 constexpr const char* kWorkingFont = "Open Sans Semibold";
+
+// Where the window's size and place are remembered between runs.
+constexpr std::string_view kValueWindowLeft = "window_left";
+constexpr std::string_view kValueWindowTop = "window_top";
+constexpr std::string_view kValueWindowWidth = "window_width";
+constexpr std::string_view kValueWindowHeight = "window_height";
+constexpr std::string_view kValueWindowMaximized = "window_maximized";
+
+// The smallest scale of the design: 1000 x 606 fits a 1366 x 768 screen
+// with a panel or two, and keeps the texts readable.
+constexpr int kMinimumWidth = 1000;
+constexpr int kMinimumHeight = 606;
 
 } // namespace
 
@@ -53,6 +73,12 @@ DeviceMainDlg::DeviceMainDlg(MainWindowEnvironment env, MainWindowShell* shell) 
     updates_ = std::make_unique<UpdateController>(*this);
     connection_->SetUpdateTasks(updates_.get());
     profiles_ = std::make_unique<ProfileController>(*this);
+    DesktopNotifier* notifier = env_.notifier;
+    if (!notifier) {
+        ownNotifier_ = std::make_unique<FreedesktopNotifier>(ProductCaption(), "input-mouse");
+        notifier = ownNotifier_.get();
+    }
+    batteryWatch_.SetNotifier(notifier);
 }
 
 DeviceConnection& DeviceMainDlg::Connection() {
@@ -84,15 +110,78 @@ bool DeviceMainDlg::Open(bool show) {
     // A hidden start must not flash the window: it is created visible only
     // when it is to be shown.
     const std::uint32_t style = show ? kMainStyle : kMainStyle & ~WS_VISIBLE;
-    if (!Create(nullptr, ProductCaption(), style, 0, MRect{0, 0, kDesignWidth, kDesignHeight}))
+    // The window opens where it was left, cut to the screen it lands on;
+    // the first time, the design size fitted into the screen and centred.
+    const MRect work = GetWorkArea();
+    MRect remembered;
+    if (!env_.placeOnScreen) {
+        if (!Create(nullptr, ProductCaption(), style, 0, MRect{0, 0, kDesignWidth, kDesignHeight}))
+            return false;
+        CenterWindow();
+        SetResizable(true, MinimumSize(work));
+        return true;
+    }
+    if (settings_->KeyExists()) {
+        remembered.left = settings_->ReadInt(kValueWindowLeft);
+        remembered.top = settings_->ReadInt(kValueWindowTop);
+        remembered.right = remembered.left + settings_->ReadInt(kValueWindowWidth);
+        remembered.bottom = remembered.top + settings_->ReadInt(kValueWindowHeight);
+    }
+    if (!Create(nullptr, ProductCaption(), style, 0, PlaceInWorkArea(work, remembered)))
         return false;
-    CenterWindow();
+    SetResizable(true, MinimumSize(work));
     return true;
+}
+
+MSize DeviceMainDlg::MinimumSize(const MRect& workArea) {
+    return {std::min(kMinimumWidth, std::max(1, workArea.Width())),
+            std::min(kMinimumHeight, std::max(1, workArea.Height()))};
+}
+
+MRect DeviceMainDlg::PlaceInWorkArea(const MRect& work, const MRect& remembered) {
+    const MSize minimum = MinimumSize(work);
+    int w, h, x, y;
+    if (remembered.Width() > 0 && remembered.Height() > 0) {
+        w = std::clamp(remembered.Width(), minimum.cx, std::max(minimum.cx, work.Width()));
+        h = std::clamp(remembered.Height(), minimum.cy, std::max(minimum.cy, work.Height()));
+        x = std::clamp(remembered.left, work.left, std::max(work.left, work.right - w));
+        y = std::clamp(remembered.top, work.top, std::max(work.top, work.bottom - h));
+    } else {
+        // The design keeps its proportions as it shrinks to the screen.
+        const double s = std::min({1.0, static_cast<double>(work.Width()) / kDesignWidth,
+                                   static_cast<double>(work.Height()) / kDesignHeight});
+        w = std::max(minimum.cx, static_cast<int>(kDesignWidth * s));
+        h = std::max(minimum.cy, static_cast<int>(kDesignHeight * s));
+        x = work.left + (work.Width() - w) / 2;
+        y = work.top + (work.Height() - h) / 2;
+    }
+    return {x, y, x + w, y + h};
+}
+
+void DeviceMainDlg::SaveWindowPlacement() {
+    if (!env_.placeOnScreen || !GetSafeHwnd() || IsMinimized())
+        return;
+    const bool maximized = IsMaximized();
+    settings_->WriteInt(kValueWindowMaximized, maximized ? 1 : 0);
+    if (maximized)
+        return; // the size to restore to stays the one kept before
+    const MRect r = GetWindowRect();
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    settings_->WriteInt(kValueWindowLeft, r.left);
+    settings_->WriteInt(kValueWindowTop, r.top);
+    settings_->WriteInt(kValueWindowWidth, r.Width());
+    settings_->WriteInt(kValueWindowHeight, r.Height());
 }
 
 int DeviceMainDlg::Run(bool startHidden) {
     if (!Open(false))
         return -1;
+    // A hidden start (asked for on the command line) stays hidden even
+    // without a tray: starting the program again brings it forward.
+    if (!startHidden && env_.placeOnScreen && settings_->KeyExists() &&
+        settings_->ReadInt(kValueWindowMaximized) == 1)
+        QTimer::singleShot(0, GetWidget(), [this] { ShowWindow(SW_MAXIMIZE); });
     const int result = ShowModal(!startHidden);
     if (!closed_)
         OnClose();
@@ -122,10 +211,23 @@ bool DeviceMainDlg::PostWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void DeviceMainDlg::OnUserCloseWindow() {
-    if (CloseButtonHides(*settings_))
+    if (!CloseButtonHides(*settings_)) {
+        ExitProgram();
+        return;
+    }
+    SaveWindowPlacement();
+    // Hidden without a tray icon on the desktop there would be no way back
+    // but starting the program again: it goes to the task bar instead.
+    if (TrayReachable())
         ShowWindow(SW_HIDE);
     else
-        ExitProgram();
+        ShowWindow(SW_MINIMIZE);
+}
+
+bool DeviceMainDlg::TrayReachable() const {
+    if (!tray_ || !tray_->IsShown())
+        return false;
+    return env_.trayAvailable ? env_.trayAvailable() : tray_->Available();
 }
 
 void DeviceMainDlg::ExitProgram() {
@@ -147,8 +249,13 @@ void DeviceMainDlg::UISize(const MRect& client) {
     // Nothing is placed before the frame exists.
     if (!GetControl(ids::kFrameCaption))
         return;
-    const double s = static_cast<double>(client.Height()) / kDesignHeight;
+    // The design scales as a whole: by the height, unless the window is too
+    // narrow for that, so nothing is cut off at the right.
+    const double s = std::min(static_cast<double>(client.Height()) / kDesignHeight,
+                              static_cast<double>(client.Width()) / kDesignWidth);
     scale_.store(s);
+    // The caption strip moves the window; a press on the pages never does.
+    SetCaptionHeight(Scaled(50, s));
     clientRight_.store(client.right);
     pages_->Layout(client, s);
 }
@@ -168,7 +275,8 @@ int DeviceMainDlg::OnInitDialog() {
     HICON icon = MRender::LoadIconFromFile(Manager::GetSkinFolder() + "Korvanel.ico");
     if (env_.trayIcon) {
         tray_ = std::make_unique<TrayIcon>(GetSafeHwnd());
-        tray_->Add(caption, icon); // the icon cuts the tip to what it holds
+        tray_->SetProfiles([this] { return TrayProfiles(); }, [this](int id) { SwitchProfile(id); });
+        tray_->Add(TrayTip(), icon); // the icon cuts the tip to what it holds
     }
     if (icon)
         SetIcon(icon);
@@ -225,6 +333,7 @@ void DeviceMainDlg::OnClose() {
     // before either goes.
     StopWorker();
     StopDeviceMonitor();
+    SaveWindowPlacement();
     if (tray_) {
         tray_->Remove();
         tray_.reset();
@@ -339,10 +448,13 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg == kMsgConnectionState) {
         const int kind = static_cast<int>(lParam);
-        if (kind == kNoConnection)
+        if (kind == kNoConnection) {
+            UpdateNoDeviceNotice();
             pages_->frame.ShowNoDevice();
-        else
+        } else {
             pages_->frame.ShowConnected(kind);
+        }
+        UpdateTray();
         return 0;
     }
     if (msg == kMsgDeviceView) {
@@ -416,6 +528,84 @@ void DeviceMainDlg::RefreshTexts() {
         RefreshVersionLabels();
         pages_->lighting.RefreshRowTexts();
     }
+    // What the worker built from the model's description and the store (the
+    // button names, the key and macro lists, the profile name) it builds
+    // again in the new language, in the order of its queue.
+    queue_->Push(kTaskReapplyTexts);
+    UpdateTray();
+}
+
+// ------------------------------------------------ tray, battery, notices
+
+std::string DeviceMainDlg::ConnectedModelName() {
+    if (!connection_->ModelPresent())
+        return {};
+    const SupportedDeviceEntry* model = catalogue_.FindModel(connection_->WindowDeviceType());
+    return model ? model->name : std::string();
+}
+
+std::string DeviceMainDlg::TrayTip() {
+    return ComposeTrayTip(
+        ProductCaption(), ConnectedModelName(), batteryLevel_, batteryCharging_,
+        TrayTipTexts{GetText(texts::kBatteryLevel), GetText(texts::kCharging), GetText(texts::kNoDevice)});
+}
+
+std::vector<TrayProfile> DeviceMainDlg::TrayProfiles() {
+    std::vector<TrayProfile> items;
+    if (!connection_->ModelPresent() || !database_->IsOpen())
+        return items;
+    std::vector<ProfileRecord> rows;
+    database_->SelectProfiles(rows);
+    const int current = connection_->CurrentProfile();
+    const std::string word = GetText(61);
+    for (const auto& row : rows)
+        items.push_back({row.profile, DisplayName(row.name, word), row.profile == current});
+    return items;
+}
+
+void DeviceMainDlg::UpdateTray() {
+    if (tray_ && tray_->IsShown()) {
+        tray_->SetTip(TrayTip());
+        tray_->SetBattery(connection_->ModelPresent() ? batteryLevel_ : 0, batteryCharging_);
+    }
+}
+
+void DeviceMainDlg::OnBatteryChanged(int level, bool charging) {
+    if (level > 0) {
+        batteryLevel_ = level;
+        batteryCharging_ = charging;
+    }
+    if (connection_->ModelPresent())
+        batteryWatch_.Update(level, charging, ConnectedModelName(), GetText(texts::kBatteryLowTitle),
+                             GetText(texts::kBatteryLowBody));
+    UpdateTray();
+}
+
+void DeviceMainDlg::UpdateNoDeviceNotice() {
+    FramePage& frame = pages_->frame;
+    // A catalogue mouse whose node this user cannot open looks like no mouse
+    // to the enumeration: name the permission and where it comes from.
+    const std::vector<std::string> blocked =
+        BlockedMouseNodes(ListHidrawNodes(env_.sysRoot, env_.devRoot, env_.canOpenNode),
+                          [this](uint16_t vid, uint16_t pid) { return devices_->IsSupported(vid, pid); });
+    if (!blocked.empty()) {
+        std::string nodes;
+        for (const auto& node : blocked)
+            nodes += (nodes.empty() ? "" : ", ") + node;
+        frame.SetNotice(texts::kNoPermission, {nodes, kInstalledUdevRules});
+        return;
+    }
+    // A receiver that answers while its mouse does not: the mouse sleeps or
+    // is out of reach, it is not missing.
+    bool receiver = false;
+    bool connected = false;
+    for (const auto& record : devices_->Records()) {
+        if (record.connectionKind == kConnectionWireless)
+            receiver = true;
+        if (record.state == kStateConnected)
+            connected = true;
+    }
+    frame.SetNotice(receiver && !connected ? texts::kMouseAsleep : 56);
 }
 
 void DeviceMainDlg::ChangeLanguageTo(int lcid) {

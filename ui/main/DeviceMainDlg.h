@@ -29,6 +29,7 @@
 #include "devices/Catalogue.h"
 #include "devices/ModelDescription.h"
 #include "link/MouseWindowPort.h"
+#include "shell/BatteryCare.h"
 #include "ui/main/WindowMessages.h"
 #include "ui/skin/Controls.h"
 
@@ -44,6 +45,7 @@ class SaveWaitDlg;
 class SettingsStore;
 class TaskQueue;
 class TrayIcon;
+struct TrayProfile;
 class UpdateController;
 class DeviceMainDlg;
 class MainPages;
@@ -62,6 +64,18 @@ struct MainWindowEnvironment {
     bool startWorker = true;    // false: tasks stay queued (tests drive them)
     bool deviceNotifications = true;
     bool trayIcon = true; // false: no notification-area icon (tests)
+    // Opens where it was left, fitted to the screen; false: the design size
+    // centred, nothing remembered (tests that measure the layout).
+    bool placeOnScreen = true;
+    // Whether the desktop shows status icons; empty: ask the desktop.
+    std::function<bool()> trayAvailable;
+    // The desktop notices (low battery); null: the desktop's notification
+    // service. Tests hand in a recorder.
+    DesktopNotifier* notifier = nullptr;
+    // Where the hidraw nodes are looked up for the missing-permission notice.
+    std::string sysRoot = "/sys";
+    std::string devRoot = "/dev";
+    std::function<bool(const std::string&)> canOpenNode; // empty: this user's access
 };
 
 // What the window asks of the desktop: links, programs, modal boxes. The
@@ -117,9 +131,23 @@ public:
     // Posts a window message to the window. Any thread; false when the window
     // does not exist.
     bool PostWindowMessage(DUI::UINT msg, DUI::WPARAM wParam, DUI::LPARAM lParam);
-    // The close button: hides to the tray when exit_mode is 1, else ends the
-    // program. GUI thread.
+    // The close button: hides to the tray when exit_mode is 1 and the desktop
+    // shows the tray icon; minimises when there is no tray to come back
+    // from; else ends the program. GUI thread.
     void OnUserCloseWindow() override;
+    // The tray icon's tip: product, connected model, battery and charging.
+    std::string TrayTip();
+    TrayIcon* Tray() { return tray_.get(); }
+    const BatteryWatch& Battery() const { return batteryWatch_; }
+    // The design size fitted into `workArea`, at most 1300 x 788, or the
+    // remembered placement moved and cut into it. Public for tests.
+    static DUI::MRect PlaceInWorkArea(const DUI::MRect& workArea, const DUI::MRect& remembered);
+    // The smallest window: the design scaled to fit a 1366 x 768 screen
+    // with its panels, or the work area when that is smaller still.
+    static DUI::MSize MinimumSize(const DUI::MRect& workArea);
+    // Chooses the home page's notice for the no-mouse view: a missing device
+    // permission, a receiver without its mouse, or no mouse. GUI thread.
+    void UpdateNoDeviceNotice();
     // Ends the program now: tray icon removed, worker joined, modal run
     // ended with 0. GUI thread.
     void ExitProgram();
@@ -260,6 +288,14 @@ private:
     void StartDeviceMonitor();
     void StopDeviceMonitor();
     void RequestRelayout();
+    void SaveWindowPlacement();
+    void OnBatteryChanged(int level, bool charging);
+    std::string ConnectedModelName();
+    std::vector<TrayProfile> TrayProfiles();
+    void UpdateTray();
+    // A shown tray icon on a desktop that shows it: the way back to a hidden
+    // window.
+    bool TrayReachable() const;
     void OnDeviceView(DUI::WPARAM change, DUI::LPARAM value);
     std::string ProgramFolder() const;
 
@@ -280,6 +316,11 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<UpdateController> updates_; // after the connection it serves
     std::unique_ptr<ProfileController> profiles_;
+    std::unique_ptr<DesktopNotifier> ownNotifier_;
+    BatteryWatch batteryWatch_{nullptr}; // GUI thread
+    int batteryLevel_ = 0;               // GUI thread
+    bool batteryCharging_ = false;       // GUI thread
+    bool placementRestored_ = false;
 
     DeviceCatalogue catalogue_;
     std::mutex modelMutex_; // the description state (loaded on the worker)

@@ -63,6 +63,8 @@ void DeviceMainDlg::SetBatteryInfo(int level, int charging) {
     if (auto* battery = dynamic_cast<BatteryCtrl*>(GetControl(ids::kBattery)))
         battery->SetBatteryInfo(level, charging != 0);
     UpdateAnimationTimer();
+    // Tray and low-battery notice follow on the window thread.
+    Manager::RunOnGui([this, level, charging] { OnBatteryChanged(level, charging != 0); }, alive_);
 }
 
 void DeviceMainDlg::SetDeviceBattery(int deviceType, int charging, int level) {
@@ -123,6 +125,8 @@ void DeviceMainDlg::OnDeviceView(WPARAM change, LPARAM value) {
             frame.HideDevicePanels();
         break;
     case kViewDeviceList:
+        if (!value)
+            UpdateNoDeviceNotice();
         frame.ShowDeviceList(value != 0);
         break;
     default:

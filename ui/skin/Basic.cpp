@@ -279,7 +279,9 @@ void CCheckButton::PaintBox(QPainter& p, const QRect& r, bool round) {
     PaintState st = CurrentState();
     bool checked = GetCheck();
     MSize one = GetImageSize();
-    int side = one.cx > 0 ? std::min(one.cx, r.height()) : std::min(16, r.height());
+    // The box grows and shrinks with the window's layout, like its text.
+    const double k = GetWindow() ? GetWindow()->ContentScale() : 1.0;
+    int side = std::min(static_cast<int>((one.cx > 0 ? one.cx : 16) * k), r.height());
     QRect box(r.left(), r.top() + (r.height() - side) / 2, side, side);
     int states = GetSkinStates();
     int index = int(st) + (checked ? states / 2 : 0);

@@ -750,6 +750,9 @@ public:
     void SetImages(const std::string& card, const std::string& modeImage, const std::string& batteryBk,
                    const std::string& batteryValue, const std::string& charge);
     void SetVersionLabel(const std::string& label);
+    // Written on the cards of models that are not connected (empty: none).
+    void SetOfflineLabel(const std::string& label);
+    std::string GetOfflineLabel() const;
     void SetFirstVisible(int index);
     int GetFirstVisible() const;
     void MousePress(QMouseEvent* event) override;
@@ -761,7 +764,7 @@ private:
     std::vector<Entry> m_entries;
     int m_select = -1;
     int m_first = 0;
-    std::string m_card, m_mode, m_batBk, m_batValue, m_charge, m_versionLabel;
+    std::string m_card, m_mode, m_batBk, m_batValue, m_charge, m_versionLabel, m_offlineLabel;
 };
 
 // A release number as shown to the user: the hexadecimal digits with a dot
@@ -770,11 +773,16 @@ std::string ReleaseText(int release);
 
 // The battery picture (outline, level, bolt while charging) at the left of
 // `area`, vertically centred; `shown` is the level drawn, `level` the real
-// one (a low level is drawn red when no image is there). Returns the x where
-// a text beside it may start. GUI thread.
+// one (a low level of a battery that is not charging is drawn in the
+// warning colour, over the theme's level image too). Returns the x where a
+// text beside it may start. GUI thread.
 struct BatteryImages {
     std::string background, value, charge;
 };
+// At or below this level a battery that is not charging counts as low.
+inline constexpr int kBatteryLowMark = 20;
+bool BatteryDrawnLow(int level, bool charging);
+QColor BatteryWarningColor();
 int DrawBattery(QPainter& painter, const QRect& area, int shown, int level, bool charging,
                 const BatteryImages& images, QColor fill);
 

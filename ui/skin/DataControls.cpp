@@ -718,6 +718,14 @@ void CDeviceList::SetVersionLabel(const std::string& label) {
     Assign(m_versionLabel, label);
 }
 
+void CDeviceList::SetOfflineLabel(const std::string& label) {
+    Assign(m_offlineLabel, label);
+}
+
+std::string CDeviceList::GetOfflineLabel() const {
+    return Read(m_offlineLabel);
+}
+
 void CDeviceList::SetFirstVisible(int index) {
     {
         std::lock_guard lock(m_mutex);
@@ -780,7 +788,7 @@ std::string ReleaseText(int release) {
 
 void CDeviceList::Paint(QPainter& p, const QRect& r) {
     std::vector<Entry> entries;
-    std::string card, mode, batBk, batValue, charge, label;
+    std::string card, mode, batBk, batValue, charge, label, offline;
     int sel;
     {
         std::lock_guard lock(m_mutex);
@@ -791,6 +799,7 @@ void CDeviceList::Paint(QPainter& p, const QRect& r) {
         batValue = m_batValue;
         charge = m_charge;
         label = m_versionLabel;
+        offline = m_offlineLabel;
         sel = m_select;
     }
     QFont nameFont = Manager::MakeFont(GetFont().name, std::max(14, GetFont().size + 4), true, false);
@@ -837,10 +846,14 @@ void CDeviceList::Paint(QPainter& p, const QRect& r) {
             QRect bat(box.right() - 100, y, 80, 24);
             int textLeft = DrawBattery(p, bat, e.battery, e.battery, e.charging, {batBk, batValue, charge},
                                        QColor(0x40, 0xD0, 0x80));
-            p.setPen(QColor(0x9A, 0xA0, 0xAA));
+            p.setPen(BatteryDrawnLow(e.battery, e.charging) ? BatteryWarningColor()
+                                                            : QColor(0x9A, 0xA0, 0xAA));
             p.drawText(QRect(textLeft, bat.top(), bat.right() - textLeft, 24),
                        Qt::AlignVCenter | Qt::AlignLeft, QString("%1%").arg(e.battery));
         }
+        if (!connected && !offline.empty())
+            p.drawText(QRect(modeRect.right() + 8, y, box.right() - modeRect.right() - 28, 24),
+                       Qt::AlignVCenter | Qt::AlignLeft, Q(offline));
         y += 30;
         if (e.version > 0)
             p.drawText(QRect(box.left() + 8, y, box.width() - 16, 22), Qt::AlignCenter,

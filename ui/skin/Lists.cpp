@@ -634,12 +634,16 @@ void MTabCtrl::Paint(QPainter& p, const QRect& r) {
             }
         }
         QImage icon = ImageCache::Get(i < int(extra.size()) ? extra[i].icon : std::string());
-        int textLeft = cell.left() + 24;
+        // Icon and margins follow the window's layout scale, as the item
+        // height and the font do.
+        const double k = GetWindow() ? GetWindow()->ContentScale() : 1.0;
+        int textLeft = cell.left() + static_cast<int>(24 * k);
         if (!icon.isNull()) {
-            int s = std::min({icon.height(), ih - 20, 32});
-            QRect ir(cell.left() + 22, cell.top() + (ih - s) / 2, s, s);
+            int s = std::min({static_cast<int>(icon.height() * k), ih - static_cast<int>(20 * k),
+                              static_cast<int>(32 * k)});
+            QRect ir(cell.left() + static_cast<int>(22 * k), cell.top() + (ih - s) / 2, s, s);
             p.drawImage(ir, icon);
-            textLeft = ir.right() + 14;
+            textLeft = ir.right() + static_cast<int>(14 * k);
         }
         p.setFont(MakeQFont());
         p.setPen(selected ? QColor(Qt::white) : FromArgb(GetTextColor()));

@@ -210,6 +210,14 @@ void BatteryCtrl::OnMTimer() {
     Changed();
 }
 
+bool BatteryDrawnLow(int level, bool charging) {
+    return !charging && level > 0 && level <= kBatteryLowMark;
+}
+
+QColor BatteryWarningColor() {
+    return QColor(0xE8, 0x4A, 0x3C);
+}
+
 int DrawBattery(QPainter& p, const QRect& r, int shown, int level, bool charging, const BatteryImages& images,
                 QColor fill) {
     QImage bkImg = ImageCache::Get(images.background);
@@ -233,10 +241,12 @@ int DrawBattery(QPainter& p, const QRect& r, int shown, int level, bool charging
     int w = inner.width() * shown / 100;
     if (w > 0) {
         QRect part(inner.left(), inner.top(), w, inner.height());
-        if (!valImg.isNull())
+        if (BatteryDrawnLow(level, charging))
+            p.fillRect(part, BatteryWarningColor());
+        else if (!valImg.isNull())
             p.drawImage(part, valImg, QRect(0, 0, valImg.width() * shown / 100, valImg.height()));
         else
-            p.fillRect(part, level <= 15 && !charging ? QColor(0xE0, 0x50, 0x50) : fill);
+            p.fillRect(part, fill);
     }
     if (!charging)
         return body.right() + 6;
@@ -274,7 +284,7 @@ void BatteryCtrl::Paint(QPainter& p, const QRect& r) {
     int shown = charging ? level + (100 - level) * (phase % 25) / 24 : level;
     int textLeft = DrawBattery(p, r, shown, level, charging, images, FromArgb(color).lighter(220));
     p.setFont(MakeQFont());
-    p.setPen(FromArgb(GetTextColor()));
+    p.setPen(BatteryDrawnLow(level, charging) ? BatteryWarningColor() : FromArgb(GetTextColor()));
     p.drawText(QRect(textLeft, r.top(), r.right() - textLeft, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QString("%1%").arg(level));
 }

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
 #include <optional>
 #include <unordered_map>
@@ -344,6 +345,13 @@ protected:
             m_owner->NotifyControl(id, NOTIFY_CLICK, 0, 0);
             return;
         }
+        // A modal dialog without its own cancel button still leaves with
+        // Escape, through its close operation, as its close button would.
+        if (e->key() == Qt::Key_Escape && m_owner->m_cancelKey == 0 && m_owner->m_escapeCloses &&
+            parentWidget() && m_owner->IsModalRunning()) {
+            m_owner->OnClose();
+            return;
+        }
         m_owner->OnKeyDown(e->key());
     }
     void keyReleaseEvent(QKeyEvent* e) override {
@@ -492,6 +500,7 @@ bool MWindow::Create(HWND parent, const std::string& title, std::uint32_t style,
     MRect client = GetClientRect();
     m_laidOut = {client.Width(), client.Height()};
     UISize(client);
+    OrderTabsByPosition();
     if (style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return true;
@@ -751,7 +760,35 @@ void MWindow::HandleResize() {
     if (sized && !m_inInit) {
         OnSize(0, r.Width(), r.Height());
         UISize(GetClientRect());
+        OrderTabsByPosition();
     }
+}
+
+void MWindow::SetContentScale(double scale) {
+    m_contentScale.store(scale > 0.1 ? scale : 1.0);
+}
+
+void MWindow::OrderTabsByPosition() {
+    if (!m_widget)
+        return;
+    // Tab walks the controls as they are read: row by row, left to right.
+    // Controls whose tops lie within a few pixels count as one row, so a
+    // label-high difference does not reorder a row of buttons.
+    constexpr int kRowTolerance = 8;
+    std::vector<QWidget*> chain;
+    for (QWidget* w : m_widget->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == m_widget)
+            chain.push_back(w);
+    }
+    auto at = [this](QWidget* w) { return w->mapTo(m_widget, QPoint(0, 0)); };
+    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) {
+        const QPoint pa = at(a), pb = at(b);
+        if (std::abs(pa.y() - pb.y()) > kRowTolerance)
+            return pa.y() < pb.y();
+        return pa.x() < pb.x();
+    });
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void MWindow::MoveWindow(const MRect& rect, bool /*repaint*/) {

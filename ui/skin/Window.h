@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -180,6 +181,18 @@ public:
     // Enter activates the control `okId`, Escape the control `cancelId`, as
     // a click would (0: the key does nothing).
     void SetDialogKeys(int okId, int cancelId);
+    // A modal dialog without a cancel control closes on Escape through its
+    // close operation; a dialog the user must not leave (a running flash)
+    // turns that off.
+    void SetEscapeCloses(bool closes) { m_escapeCloses = closes; }
+    // Orders the keyboard's Tab walk by where the controls lie (row by row,
+    // left to right); done after every layout. GUI thread.
+    void OrderTabsByPosition();
+    // The factor the window's layout scales its design by (1 by default).
+    // Controls draw their fixed-size images (check marks, tab icons) at this
+    // factor so they grow and shrink with the text beside them. Any thread.
+    void SetContentScale(double scale);
+    double ContentScale() const { return m_contentScale.load(); }
 
     // ---- timers: OnTimer(id) every `ms` milliseconds, on the GUI thread
     bool SetTimer(UINT id, UINT ms);
@@ -258,6 +271,8 @@ private:
     int m_resizeCount = 0;
     int m_okKey = 0;
     int m_cancelKey = 0;
+    std::atomic<double> m_contentScale{1.0};
+    bool m_escapeCloses = true;
 };
 
 // The base of the program's dialogs.

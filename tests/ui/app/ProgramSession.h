@@ -27,7 +27,9 @@ class Session {
 public:
     Session() {
         env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen screen of a common desktop (its default, 800 x 600,
+        // is smaller than the window the program opens).
+        UseScreen(1920, 1080);
         env_.insert("XDG_RUNTIME_DIR", Path("run"));
         env_.insert("XDG_CONFIG_HOME", Path("config"));
         env_.insert("XDG_DATA_HOME", Path("data"));
@@ -51,6 +53,19 @@ public:
     }
 
     QString Path(const QString& name) const { return dir_.path() + "/" + name; }
+
+    // The size of the offscreen screen copies started from now on run on.
+    void UseScreen(int width, int height) {
+        QFile file(Path("screen.json"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(
+                QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                               "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                    .arg(width)
+                    .arg(height)
+                    .toUtf8());
+        env_.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + Path("screen.json"));
+    }
 
     // Copies of this session read `configXml` as their config.xml; the other
     // installation files are the build's.

@@ -231,7 +231,11 @@ TEST_F(WindowOptionsTest, CloseButtonHidesOrEndsByExitMode) {
     for (auto [mode, hides] : cases) {
         SCOPED_TRACE(mode);
         settings_.WriteText(kValueExitMode, mode);
-        DeviceMainDlg window(env_);
+        // A tray the desktop shows: the way back to a hidden window.
+        MainWindowEnvironment env = env_;
+        env.trayIcon = true;
+        env.trayAvailable = [] { return true; };
+        DeviceMainDlg window(env);
         ASSERT_TRUE(window.Open(true));
         window.OnMessage(38, DUI::NOTIFY_CLICK, 0, 0);
         uitest::Pump();

@@ -55,6 +55,14 @@ protected:
         uitest::App();
         ASSERT_TRUE(window_.Open(300, 200, false));
     }
+    // The menu's items, separators left out.
+    static std::vector<QAction*> Items(const TrayIcon& tray) {
+        std::vector<QAction*> items;
+        for (QAction* a : tray.Menu()->actions())
+            if (!a->isSeparator())
+                items.push_back(a);
+        return items;
+    }
     uitest::RecordingDlg window_;
 };
 
@@ -85,11 +93,17 @@ TEST_F(TrayIconTest, ExitItemPostsCommand100) {
     ASSERT_TRUE(dlg.Open(300, 200, false));
     TrayIcon tray(dlg.GetSafeHwnd());
     ASSERT_NE(tray.Menu(), nullptr);
-    const auto actions = tray.Menu()->actions();
-    ASSERT_EQ(actions.size(), 1);
-    actions.front()->trigger();
+    // Without a mouse the menu holds "Open" and "Exit".
+    const auto items = Items(tray);
+    ASSERT_EQ(items.size(), 2u);
+    items.back()->trigger();
     uitest::WaitFor([&] { return !dlg.commands.empty(); });
     EXPECT_EQ(dlg.commands, std::vector<DUI::WPARAM>{100});
+    // "Open" brings the window forward as a click on the icon does.
+    items.front()->trigger();
+    uitest::WaitFor([&] { return !dlg.messages.empty(); });
+    using M = std::tuple<DUI::UINT, DUI::WPARAM, DUI::LPARAM>;
+    EXPECT_EQ(dlg.messages, (std::vector<M>{M{1690, 109, 0x201}}));
 }
 
 TEST_F(TrayIconTest, ShownUntilRemovedAndTheTipFitsItsField) {
@@ -116,13 +130,14 @@ TEST_F(TrayIconTest, ExitItemSpeaksTheCurrentLanguage) {
     TrayIcon tray(window_.GetSafeHwnd());
     const std::string english = GetText(12);
     ASSERT_FALSE(english.empty());
-    QAction* item = tray.Menu()->actions().front();
-    EXPECT_EQ(item->text().toStdString(), english);
+    EXPECT_EQ(Items(tray).back()->text().toStdString(), english);
     SetCurrentLanguage(1031);
-    // The text is read again each time the menu opens.
+    // The items are made again, in the current language, each time the
+    // menu opens.
     emit tray.Menu()->aboutToShow();
-    EXPECT_EQ(item->text().toStdString(), GetText(12));
-    EXPECT_NE(item->text().toStdString(), english);
+    EXPECT_EQ(Items(tray).back()->text().toStdString(), GetText(12));
+    EXPECT_NE(Items(tray).back()->text().toStdString(), english);
+    EXPECT_EQ(Items(tray).front()->text().toStdString(), GetText(903));
     SetCurrentLanguage(1033);
 }
 

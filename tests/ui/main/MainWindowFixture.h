@@ -98,6 +98,7 @@ protected:
         env.executablePath = "/opt/korvanel/bin/korvanel";
         env.startWorker = worker;
         env.trayIcon = false;
+        env.placeOnScreen = false;
         return env;
     }
 

@@ -3,6 +3,10 @@
 // notifications reaching the window thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "MainWindowFixture.h"
 #include "link/MouseConnection.h"
 #include "shell/AppOptions.h"
@@ -16,63 +20,77 @@ MRect R(int l, int t, int r, int b) {
     return MRect{l, t, r, b};
 }
 
-TEST_F(MainWindowTest, FrameKeepsItsOffsetsAndPagesScale) {
+TEST_F(MainWindowTest, FrameAndPagesScaleTogetherAndPagesAreCentred) {
     struct Size {
         int w;
         int h;
     };
-    for (Size size : {Size{1300, 788}, Size{1920, 1080}}) {
+    // The design size, a maximised large screen, the smallest window, and a
+    // window too narrow for its height (the width decides then).
+    for (Size size : {Size{1300, 788}, Size{1920, 1080}, Size{1000, 606}, Size{1100, 900}}) {
         Open(false, size.w, size.h);
         const MRect client = win_->GetClientRect();
         ASSERT_EQ(client.Width(), size.w);
         ASSERT_EQ(client.Height(), size.h);
         const int right = size.w;
         const int bottom = size.h;
-        const double s = size.h / 788.0;
-        SCOPED_TRACE(size.w);
+        const double s = std::min(size.h / 788.0, size.w / 1300.0);
+        auto S = [s](int v) { return static_cast<int>(v * s); };
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         EXPECT_DOUBLE_EQ(win_->Scale(), s);
+        EXPECT_DOUBLE_EQ(win_->ContentScale(), s); // check boxes and tab icons follow
 
-        // The frame: fixed offsets from the edges.
+        // The frame: its offsets from the edges and its sizes scale.
         EXPECT_EQ(Ctl(30)->GetRect(), client);
-        EXPECT_EQ(Ctl(38)->GetRect(), R(right - 50, 10, right - 20, 40));
-        EXPECT_EQ(Ctl(39)->GetRect(), R(right - 82, 10, right - 52, 40));
-        EXPECT_EQ(Ctl(40)->GetRect(), R(right - 114, 10, right - 84, 40));
-        EXPECT_EQ(Ctl(41)->GetRect(), R(right - 146, 10, right - 116, 40));
-        EXPECT_EQ(Ctl(35)->GetRect(), R((right - 260) / 2, 10, (right - 260) / 2 + 260, 40));
-        EXPECT_EQ(Ctl(36)->GetRect(), R(25, bottom - 38, 225, bottom - 12));
-        EXPECT_EQ(Ctl(43)->GetRect(), R(right - 130, 50, right - 35, 80));
-        EXPECT_EQ(Ctl(44)->GetRect(), R(25, 11, 125, 38));
-        EXPECT_EQ(Ctl(45)->GetRect(), R(right - 170, bottom - 38, right - 20, bottom - 12));
-        EXPECT_EQ(Ctl(47)->GetRect(), R(1, 50, 201, bottom - 50));
-        EXPECT_EQ(Ctl(48)->GetRect(), R(1, 120, 191, 480));
-        EXPECT_EQ(Ctl(34)->GetRect(), R(10, 70, 270, 110)); // the logo at its own size
+        EXPECT_EQ(Ctl(32)->GetRect(), R(1, 1, right - 1, S(50)));
+        EXPECT_EQ(Ctl(33)->GetRect(), R(1, bottom - S(50), right - 1, bottom - 1));
+        EXPECT_EQ(Ctl(38)->GetRect(), R(right - S(50), S(10), right - S(20), S(40)));
+        EXPECT_EQ(Ctl(39)->GetRect(), R(right - S(82), S(10), right - S(52), S(40)));
+        EXPECT_EQ(Ctl(40)->GetRect(), R(right - S(114), S(10), right - S(84), S(40)));
+        EXPECT_EQ(Ctl(41)->GetRect(), R(right - S(146), S(10), right - S(116), S(40)));
+        EXPECT_EQ(Ctl(35)->GetRect(), R((right - S(260)) / 2, S(10), (right - S(260)) / 2 + S(260), S(40)));
+        EXPECT_EQ(Ctl(35)->GetFont().size, S(18));
+        EXPECT_EQ(Ctl(36)->GetRect(), R(S(25), bottom - S(38), S(225), bottom - S(12)));
+        EXPECT_EQ(Ctl(43)->GetRect(), R(right - S(130), S(50), right - S(35), S(80)));
+        EXPECT_EQ(Ctl(44)->GetRect(), R(S(25), S(11), S(125), S(38)));
+        EXPECT_EQ(Ctl(45)->GetRect(), R(right - S(170), bottom - S(38), right - S(20), bottom - S(12)));
+        EXPECT_EQ(Ctl(47)->GetRect(), R(1, S(50), S(201), bottom - S(50)));
+        EXPECT_EQ(Ctl(48)->GetRect(), R(1, S(120), S(191), S(480)));
+        EXPECT_EQ(Ctl(34)->GetRect(), R(S(10), S(70), S(10) + S(260), S(70) + S(40))); // the logo
         for (int id : {50, 52, 53, 54, 55})
-            EXPECT_EQ(Ctl(id)->GetRect(), R(200, 80, right - 20, bottom - 50)) << id;
-        EXPECT_EQ(Ctl(49)->GetRect(), R(20, 80, right - 20, bottom - 50));
-        EXPECT_EQ(Ctl(56)->GetRect(), R(1, 50, right - 1, bottom - 40));
-        EXPECT_EQ(Ctl(57)->GetRect(), R(200, 200, right - 200, bottom - 100));
-        const int x51 = 230 + static_cast<int>(250 * s);
-        EXPECT_EQ(Ctl(51)->GetRect(), R(x51, 80 + static_cast<int>(50 * s), x51 + 600, bottom - 50));
-        const int w58 = static_cast<int>(500 * s);
+            EXPECT_EQ(Ctl(id)->GetRect(), R(S(200), S(80), right - S(20), bottom - S(50))) << id;
+        EXPECT_EQ(Ctl(49)->GetRect(), R(S(20), S(80), right - S(20), bottom - S(50)));
+        EXPECT_EQ(Ctl(56)->GetRect(), R(1, S(50), right - 1, bottom - S(40)));
+        EXPECT_EQ(Ctl(57)->GetRect(), R(S(200), S(200), right - S(200), bottom - S(100)));
+        const int w58 = S(500);
         EXPECT_EQ(Ctl(58)->GetRect().Width(), w58);
-        EXPECT_EQ(Ctl(58)->GetRect().top, static_cast<int>(200 * s));
-        EXPECT_EQ(Ctl(58)->GetRect().Height(), static_cast<int>(80 * s));
+        EXPECT_EQ(Ctl(58)->GetRect().top, S(200));
+        EXPECT_EQ(Ctl(58)->GetRect().Height(), S(80));
 
-        // A page control: design lengths times s, truncated; text sizes too.
+        // The pages lie in the design box, centred: as much room on its left
+        // as on its right.
+        const int box = S(1300);
+        const int dx = (right - box) / 2;
+        EXPECT_LE(std::abs((right - (dx + box)) - dx), 1);
+        const int x51 = dx + S(230) + S(250);
+        EXPECT_EQ(Ctl(51)->GetRect(), R(x51, S(80) + S(50), x51 + S(600), bottom - S(50)));
+        // A page control: design lengths times s from the page origin; text
+        // sizes too.
         const MRect stages = Ctl(116)->GetRect();
-        EXPECT_EQ(stages.left, 230 + static_cast<int>((15 + 15) * s));
-        EXPECT_EQ(stages.top, 80 + static_cast<int>((56 + 45) * s));
-        EXPECT_EQ(stages.Width(), static_cast<int>(990 * s));
-        EXPECT_EQ(Ctl(64, MText::kClassName)->GetFont().size, static_cast<int>(18 * s));
-        // The mouse picture of the key page hangs from the right edge.
+        EXPECT_EQ(stages.left, dx + S(230) + S(15 + 15));
+        EXPECT_EQ(stages.top, S(80) + S(56 + 45));
+        EXPECT_EQ(stages.Width(), S(990));
+        EXPECT_EQ(Ctl(64, MText::kClassName)->GetFont().size, S(18));
+        // The mouse picture of the key page hangs from the box's right edge.
         const MRect mouse = Ctl(108)->GetRect();
-        EXPECT_EQ(mouse.left, right - static_cast<int>(530 * s));
-        EXPECT_EQ(mouse.Width(), static_cast<int>(500 * s));
-        // Every page control stays inside its page.
+        EXPECT_EQ(mouse.left, dx + box - S(530));
+        EXPECT_EQ(mouse.Width(), S(500));
+        // Every page control stays inside its page, right of the tab strip.
         for (int id = 109; id <= 149; ++id) {
             if (MControl* c = win_->GetControl(id); c && !c->GetRect().IsEmpty()) {
-                EXPECT_LE(c->GetRect().right, right - 20) << id;
-                EXPECT_LE(c->GetRect().bottom, bottom - 50) << id;
+                EXPECT_LE(c->GetRect().right, right - S(20)) << id;
+                EXPECT_LE(c->GetRect().bottom, bottom - S(50)) << id;
+                EXPECT_GE(c->GetRect().left, S(200)) << id;
             }
         }
         win_.reset();
@@ -174,8 +192,10 @@ TEST_F(MainWindowTest, ChoosingAnUnpluggedMouseKeepsThePage) {
     Frame().DeviceList()->SetSelectIndex(2);
     EXPECT_EQ(win_->OnMessage(57, NOTIFY_CLICK, 2, 0), 0);
     ASSERT_EQ(shell_.boxes.size(), 1u);
-    EXPECT_EQ(shell_.boxes[0].title, GetText(57));
-    EXPECT_EQ(shell_.boxes[0].message, GetText(56));
+    // The box names the model and says it is not connected, not that there
+    // is no mouse.
+    EXPECT_EQ(shell_.boxes[0].title, Frame().DeviceList()->GetDevice(2)->name);
+    EXPECT_EQ(shell_.boxes[0].message, GetText(901));
     EXPECT_EQ(Frame().Tabs()->GetCurSel(), 3);
 }
 

@@ -132,7 +132,13 @@ TEST_F(MainWindowTest, MenuCommandsExitAndAbout) {
 
 TEST_F(MainWindowTest, CloseButtonFollowsTheCloseBehaviour) {
     AppSettings().WriteInt(kValueExitMode, 1);
-    Open();
+    // With a tray icon the desktop shows, closing hides to it.
+    auto env = Env(false);
+    env.trayIcon = true;
+    env.trayAvailable = [] { return true; };
+    win_ = std::make_unique<DeviceMainDlg>(env, &shell_);
+    ASSERT_TRUE(win_->Open(true));
+    uitest::Pump();
     win_->OnMessage(38, NOTIFY_CLICK, 0, 0);
     uitest::Pump();
     EXPECT_NE(win_->GetSafeHwnd(), nullptr);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyleHints>
 #include <QTest>
@@ -306,6 +308,91 @@ TEST_F(WindowTest, EdgesResizeAResizableWindowDownToItsMinimum) {
     QTest::mousePress(w, Qt::LeftButton, {}, QPoint(300, 200));
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(300, 200));
     EXPECT_EQ(dlg.SystemResizeCount(), 4);
+}
+
+} // namespace
+
+namespace {
+
+// A modal dialog over an owner, without Enter and Escape controls of its own.
+class PlainDialog : public MDialog {
+public:
+    void InitUI(const MRect&) override {
+        for (MRect r : {MRect{300, 10, 400, 40}, MRect{10, 12, 110, 42}, MRect{10, 100, 110, 130}})
+            buttons.push_back(CreateControl("MButton", static_cast<int>(40 + buttons.size()), r, "b"));
+    }
+    std::vector<MControl*> buttons;
+};
+
+TEST_F(WindowTest, EscapeLeavesAModalDialogUnlessItForbidsIt) {
+    RecordingDlg owner;
+    ASSERT_TRUE(owner.Open(600, 400));
+    for (bool allowed : {true, false}) {
+        PlainDialog dlg;
+        ASSERT_TRUE(dlg.Create(owner.GetSafeHwnd(), "Plain", WS_POPUP, 0, MRect{0, 0, 420, 160}));
+        dlg.SetEscapeCloses(allowed);
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(dlg.GetWidget(), Qt::Key_Escape);
+            // A dialog that may not be left is ended by its own code.
+            if (!allowed)
+                dlg.EndModal(7);
+        });
+        EXPECT_EQ(dlg.ShowModal(true), allowed ? 2 : 7) << allowed;
+    }
+    // The main window (no owner) never closes on Escape.
+    QTest::keyClick(owner.GetWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(owner.IsCreated());
+}
+
+TEST_F(WindowTest, TabWalksTheControlsRowByRowLeftToRight) {
+    PlainDialog dlg;
+    ASSERT_TRUE(dlg.Create(nullptr, "Plain", WS_POPUP, 0, MRect{0, 0, 420, 160}));
+    // Created right, left, then below; the top two are one row (2 px apart).
+    QWidget* right = dlg.buttons[0]->GetWidget();
+    QWidget* left = dlg.buttons[1]->GetWidget();
+    QWidget* below = dlg.buttons[2]->GetWidget();
+    auto next = [](QWidget* w) {
+        QWidget* n = w->nextInFocusChain();
+        while (n != w && !(n->focusPolicy() & Qt::TabFocus))
+            n = n->nextInFocusChain();
+        return n;
+    };
+    EXPECT_EQ(next(left), right);
+    EXPECT_EQ(next(right), below);
+    // Moving a control reorders the walk at the next layout.
+    dlg.buttons[2]->SetRect(10, 0, 60, 5);
+    dlg.OrderTabsByPosition();
+    EXPECT_EQ(next(below), left);
+}
+
+TEST_F(WindowTest, CheckBoxesDrawTheirBoxAtTheWindowsScale) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(300, 200));
+    auto* box = dynamic_cast<CCheckButton*>(dlg.CreateControl("CCheckButton", 50, {10, 10, 200, 60}, "x"));
+    ASSERT_NE(box, nullptr);
+    // The box's height: the rows painted in a column just inside its left
+    // edge (the text lies further right).
+    auto boxWidth = [&] {
+        QImage image(200, 60, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        box->Paint(p, QRect(0, 0, 190, 50));
+        p.end();
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(3, y)) > 0) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const int normal = boxWidth();
+    dlg.SetContentScale(2.0);
+    const int large = boxWidth();
+    EXPECT_GT(normal, 8);
+    EXPECT_GE(large, normal * 2 - 3);
+    EXPECT_LE(large, normal * 2 + 3);
 }
 
 } // namespace

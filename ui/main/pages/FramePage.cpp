@@ -1,10 +1,14 @@
 #include "ui/main/pages/FramePage.h"
 
+#include <algorithm>
+
 #include "link/DeviceConnection.h"
 #include "link/DeviceManager.h"
 #include "link/Tasks.h"
+#include "shell/BatteryCare.h"
 #include "shell/Language.h"
 #include "ui/dialogs/UIMessageBox.h"
+#include "ui/main/DesktopTexts.h"
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/pages/ControlIds.h"
 
@@ -104,6 +108,7 @@ void FramePage::Build() {
     deviceList_->SetImages("area_device.png", "device_mode.png", "icon\\icon_battery_bkg.png",
                            "icon\\icon_batteryvalue.png", "icon\\icon_charge.png");
     Composed([this] { deviceList_->SetVersionLabel(GetText(15)); });
+    Composed([this] { deviceList_->SetOfflineLabel(GetText(texts::kNoDevice)); });
     frame_.push_back(deviceList_);
     auto* noticeBk = home->Create<MPicture>(58, {});
     noticeBk->SetSkin("img_area3.png");
@@ -113,7 +118,7 @@ void FramePage::Build() {
     notice->SetFontSize(20);
     notice->SetTextAlign(DT_CENTER | DT_VCENTER | DT_WORDBREAK);
     notice->SetVisible(false);
-    Text(notice, 56);
+    Composed([this, notice] { notice->SetTitle(NoticeText()); });
     frame_.push_back(notice);
     auto* prev = home->Create<CImageButton>(60, {});
     prev->SetSkin("img_btn_pre.png", 4);
@@ -149,55 +154,69 @@ void FramePage::BuildOverPages() {
     picture->SetVisible(false);
     frame_.push_back(picture);
     SelectTab(0);
+    // The design sizes of the frame's texts, scaled at every layout.
+    for (MControl* c : frame_)
+        baseFonts_.emplace_back(c, c->GetFont().size);
 }
 
 void FramePage::Layout(const MRect& client, double s) {
+    // The whole frame follows the scale of the pages: a smaller window shrinks
+    // caption, sidebar and status line with them, a larger one grows them;
+    // edges stay anchored to the window's edges.
     const int right = client.right;
     const int bottom = client.bottom;
+    auto S = [s](int v) { return Scaled(v, s); };
+    const MRect content = ContentBox(client, s);
     UpdateMaximizeImage();
+    win_.SetContentScale(s);
+    for (const auto& [control, size] : baseFonts_)
+        control->SetFontSize(std::max(8, S(size)));
     Control(30)->SetRect(client);
     if (MControl* picture = Control(31)) {
         const MSize size = picture->GetImageSize();
-        if (size.cx > 1)
-            picture->SetRect(right - size.cx - 150, 135, right - 150, 135 + size.cy);
+        if (size.cx > 1) {
+            const int x = content.right - S(size.cx) - S(150);
+            picture->SetRect(x, S(135), x + S(size.cx), S(135) + S(size.cy));
+        }
     }
     if (MControl* logo = Control(34)) {
         const MSize size = logo->GetImageSize();
         if (size.cx > 1)
-            logo->SetRect(10, 70, 10 + size.cx, 70 + size.cy);
+            logo->SetRect(S(10), S(70), S(10) + S(size.cx), S(70) + S(size.cy));
     }
-    Control(32)->SetRect(1, 1, right - 1, 50);
-    Control(33)->SetRect(1, bottom - 50, right - 1, bottom - 1);
-    Control(38)->SetRect(right - 50, 10, right - 20, 40);
-    Control(39)->SetRect(right - 82, 10, right - 52, 40);
-    Control(40)->SetRect(right - 114, 10, right - 84, 40);
+    Control(32)->SetRect(1, 1, right - 1, S(50));
+    Control(33)->SetRect(1, bottom - S(50), right - 1, bottom - 1);
+    Control(38)->SetRect(right - S(50), S(10), right - S(20), S(40));
+    Control(39)->SetRect(right - S(82), S(10), right - S(52), S(40));
+    Control(40)->SetRect(right - S(114), S(10), right - S(84), S(40));
     // A frameless window has no other way to be maximised: the button sits
     // left of the settings button.
-    Control(41)->SetRect(right - 146, 10, right - 116, 40);
-    Control(35)->SetRect(Centered(client.left, right, 260, 10, 40));
-    Control(36)->SetRect(25, bottom - 38, 225, bottom - 12);
-    Control(37)->SetRect(Centered(client.left, right, 800, bottom - 38, bottom - 12));
-    Control(43)->SetRect(right - 130, 50, right - 35, 80);
-    Control(44)->SetRect(25, 11, 125, 38);
-    Control(45)->SetRect(right - 170, bottom - 38, right - 20, bottom - 12);
-    Control(47)->SetRect(1, 50, 201, bottom - 50);
-    Control(48)->SetRect(1, 120, 191, 480);
+    Control(41)->SetRect(right - S(146), S(10), right - S(116), S(40));
+    Control(35)->SetRect(Centered(client.left, right, S(260), S(10), S(40)));
+    Control(36)->SetRect(S(25), bottom - S(38), S(225), bottom - S(12));
+    Control(37)->SetRect(Centered(client.left, right, S(800), bottom - S(38), bottom - S(12)));
+    Control(43)->SetRect(right - S(130), S(50), right - S(35), S(80));
+    Control(44)->SetRect(S(25), S(11), S(125), S(38));
+    Control(45)->SetRect(right - S(170), bottom - S(38), right - S(20), bottom - S(12));
+    Control(47)->SetRect(1, S(50), S(201), bottom - S(50));
+    Control(48)->SetRect(1, S(120), S(191), S(480));
+    tabs_->SetItemSize(S(190), S(60));
     for (int id : {50, 52, 53, 54, 55})
-        Control(id)->SetRect(200, 80, right - 20, bottom - 50);
-    Control(49)->SetRect(20, 80, right - 20, bottom - 50);
-    Control(51)->SetRect(230 + Scaled(250, s), 80 + Scaled(50, s), 230 + Scaled(250, s) + 600, bottom - 50);
-    Control(56)->SetRect(1, 50, right - 1, bottom - 40);
-    Control(57)->SetRect(200, 200, right - 200, bottom - 100);
-    const MRect notice =
-        Centered(client.left, right, Scaled(500, s), Scaled(200, s), Scaled(200, s) + Scaled(80, s));
+        Control(id)->SetRect(S(200), S(80), right - S(20), bottom - S(50));
+    Control(49)->SetRect(S(20), S(80), right - S(20), bottom - S(50));
+    const int panelLeft = content.left + S(230) + S(250);
+    Control(51)->SetRect(panelLeft, S(80) + S(50), panelLeft + S(600), bottom - S(50));
+    Control(56)->SetRect(1, S(50), right - 1, bottom - S(40));
+    Control(57)->SetRect(S(200), S(200), right - S(200), bottom - S(100));
+    const MRect notice = Centered(client.left, right, S(500), S(200), S(200) + S(80));
     Control(58)->SetRect(notice);
     Control(59)->SetRect(notice);
     // The reset button sits beside the profile button on the status line.
-    Control(46)->SetRect(right - 330, bottom - 40, right - 180, bottom - 10);
+    Control(46)->SetRect(right - S(330), bottom - S(40), right - S(180), bottom - S(10));
     // Previous and next flank the device list.
-    const int mid = (200 + bottom - 100) / 2;
-    Control(60)->SetRect(150, mid - 20, 190, mid + 20);
-    Control(61)->SetRect(right - 190, mid - 20, right - 150, mid + 20);
+    const int mid = (S(200) + bottom - S(100)) / 2;
+    Control(60)->SetRect(S(150), mid - S(20), S(190), mid + S(20));
+    Control(61)->SetRect(right - S(190), mid - S(20), right - S(150), mid + S(20));
 }
 
 void FramePage::UpdateMaximizeImage() {
@@ -259,6 +278,16 @@ void FramePage::ShowConnected(int connectionKind) {
               ids::kMaximizeButton},
              true);
     ShowDevicePanels();
+}
+
+void FramePage::SetNotice(int textId, std::vector<std::string> details) {
+    noticeText_ = textId;
+    noticeDetails_ = std::move(details);
+    Control(ids::kNoDeviceNotice)->SetTitle(NoticeText());
+}
+
+std::string FramePage::NoticeText() const {
+    return FormatTexts(GetText(noticeText_), noticeDetails_);
 }
 
 void FramePage::SetStateText(int textId) {
@@ -325,7 +354,13 @@ LRESULT FramePage::OnDeviceChosen() {
     const int type = deviceList_->GetSelectDevice();
     DeviceManager& devices = win_.Devices();
     if (!devices.IsPresent(type)) {
-        win_.Shell().MessageBox(win_, GetText(56), GetText(57), CUIMessageBox::kModeOk);
+        // The card names the model: the box says that this one is not
+        // connected, not that there is no mouse at all.
+        const auto entry = deviceList_->GetDevice(deviceList_->GetSelectIndex());
+        win_.Shell().MessageBox(win_, GetText(texts::kNotConnected),
+                                entry && !entry->name.empty() ? entry->name
+                                                              : GetText(texts::kNotConnectedTitle),
+                                CUIMessageBox::kModeOk);
         return 0;
     }
     // The worker switches model, database and profiles in the order of its

@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/main/pages/MainPage.h"
@@ -43,6 +44,11 @@ public:
     // The connection-state text (50, 51 or 52) kept across language changes.
     void SetStateText(int textId);
     int StateText() const { return connectionText_; }
+    // The home page's notice when no mouse can be used: the text number and
+    // what fills its %s (no mouse, a sleeping mouse, a missing permission).
+    void SetNotice(int textId, std::vector<std::string> details = {});
+    int Notice() const { return noticeText_; }
+    std::string NoticeText() const;
 
     DUI::MTabCtrl* Tabs() const { return tabs_; }
     DUI::CDeviceList* DeviceList() const { return deviceList_; }
@@ -62,8 +68,11 @@ private:
     DUI::MTabCtrl* tabs_ = nullptr;
     DUI::CDeviceList* deviceList_ = nullptr;
     std::vector<DUI::MControl*> frame_;
+    std::vector<std::pair<DUI::MControl*, int>> baseFonts_; // design text sizes
     std::string versionText_;
     int connectionText_ = 50; // text of the connection state (50, 51 or 52)
+    int noticeText_ = 56;
+    std::vector<std::string> noticeDetails_;
     DeviceMainDlg& win_;
 };
 

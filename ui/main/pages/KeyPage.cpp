@@ -126,7 +126,10 @@ void KeyPage::Layout(const MRect& client, double s) {
     PlaceGroups(s, Origin(client), 0, panelGroup_);
     PlaceGroups(s, MPoint{panel_->GetRect().left, panel_->GetRect().top}, panelGroup_);
     const ModelRect list = KeyListRect(mouse_->GetItemCount(), s);
-    keys_->SetRect(list.left, list.top, list.right, list.bottom);
+    // The list's design corner (230, 80) moves with the page origin.
+    const MPoint origin = Origin(client);
+    const int dx = origin.x - 230, dy = origin.y - 80;
+    keys_->SetRect(list.left + dx, list.top + dy, list.right + dx, list.bottom + dy);
     mouse_->SetScale(static_cast<float>(s));
     const int x = client.right - Scaled(530, s);
     const int y = (client.top + client.bottom) / 2 - Scaled(245, s);

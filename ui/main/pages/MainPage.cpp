@@ -61,9 +61,9 @@ void MainPage::RefreshTexts() {
 }
 
 MPoint MainPage::Origin(const MRect& client) const {
-    // Device pages start a little inside their container (200, 80).
-    (void)client;
-    return {230, 80};
+    // Device pages start a little inside their container (200, 80 at
+    // scale 1), from the left of the box they are laid out in.
+    return {client.left + Scaled(230, layoutScale_), client.top + Scaled(80, layoutScale_)};
 }
 
 void MainPage::AddPageFrame(int backgroundId, int captionId, int titleId, int titleText) {

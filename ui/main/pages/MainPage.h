@@ -8,6 +8,7 @@
 // grows the pages while the frame keeps its fixed offsets from the edges.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +22,15 @@ namespace korvanel {
 // One length scaled and truncated the way every page control is.
 inline int Scaled(int length, double s) {
     return static_cast<int>(length * s);
+}
+
+// The box the pages are designed in: 1300 x 788 design units at scale s,
+// centred horizontally in the client area, so a wide window keeps the pages
+// in the middle instead of leaving an empty strip on one side.
+inline DUI::MRect ContentBox(const DUI::MRect& client, double s) {
+    const int width = std::min(Scaled(1300, s), client.Width());
+    const int left = client.left + (client.Width() - width) / 2;
+    return {left, client.top, left + width, client.bottom};
 }
 
 class MainPage {
@@ -42,6 +52,8 @@ public:
         return 0;
     }
     DUI::MTabLayout* Container() const { return container_; }
+    // The scale the next Layout runs at; Origin places the page with it.
+    void SetLayoutScale(double s) { layoutScale_ = s; }
 
 protected:
     // A group of controls placed together; hidden groups get empty rectangles.
@@ -110,6 +122,7 @@ protected:
         int height; // 0 = the whole container, else a strip of this design height
     };
     std::vector<Filled> filled_;
+    double layoutScale_ = 1.0;
 };
 
 // A caption, a help button and a reset button on a group background; the

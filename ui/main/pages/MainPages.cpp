@@ -51,8 +51,12 @@ void MainPages::Build() {
 }
 
 void MainPages::Layout(const MRect& client, double s) {
-    for (MainPage* page : all_)
-        page->Layout(client, s);
+    // The frame spans the window; the pages lie in the centred design box.
+    const MRect content = ContentBox(client, s);
+    for (MainPage* page : all_) {
+        page->SetLayoutScale(s);
+        page->Layout(page == &frame ? client : content, s);
+    }
 }
 
 void MainPages::RefreshTexts() {

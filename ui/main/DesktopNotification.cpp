@@ -1,0 +1,38 @@
+#include "ui/main/DesktopNotification.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QVariantMap>
+
+namespace korvanel {
+
+namespace {
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr int kShowMs = 10000;
+} // namespace
+
+FreedesktopNotifier::FreedesktopNotifier(std::string appName, std::string icon)
+    : appName_(std::move(appName)), icon_(std::move(icon)) {}
+
+bool FreedesktopNotifier::Notify(const std::string& title, const std::string& body) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    // A missing service would otherwise be started or waited for.
+    QDBusConnectionInterface* names = bus.interface();
+    if (!names || !names->isServiceRegistered(QString::fromLatin1(kService)).value())
+        return false;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kService), QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)); // normal
+    call << QString::fromStdString(appName_) << uint(0) << QString::fromStdString(icon_)
+         << QString::fromStdString(title) << QString::fromStdString(body) << QStringList() << hints
+         << int(kShowMs);
+    return bus.send(call);
+}
+
+} // namespace korvanel
