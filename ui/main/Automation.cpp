@@ -91,8 +91,12 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
     const int id = static_cast<int>(wParam);
     switch (message) {
     case kAutomationClick:
-        if (MWindow* target = TargetOf(window_, id))
+        if (MWindow* target = TargetOf(window_, id)) {
+            // A toggle button changes its state before it reports, as under the mouse.
+            if (auto* toggle = dynamic_cast<MButton3*>(target->GetControl(id)))
+                toggle->SetCheck(!toggle->GetCheck());
             target->NotifyControl(id, NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
+        }
         break;
     case kAutomationShot:
         if (QWidget* widget = window_.GetWidget();
@@ -157,6 +161,13 @@ std::string Automation::StateText() {
     if (const auto* stages = dynamic_cast<const DPIControl*>(window_.GetControl(116)))
         out << "dpi_stage=" << stages->GetSelectItem() << '\n';
     out << "model_present=" << (window_.Connection().ModelPresent() ? 1 : 0) << '\n';
+    // The key page's buttons with the functions they show, and the one current.
+    if (const MouseKeyCtrl* keys = window_.Pages().keys.KeyList()) {
+        const auto rows = keys->GetItems();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            out << "key." << i << '=' << rows[i].key << '|' << rows[i].name << '|' << rows[i].desc << '\n';
+        out << "key_selected=" << keys->GetSelectItem() << '\n';
+    }
     const CDeviceList* list = frame.DeviceList();
     out << "picker_shown=" << (list->IsVisible() ? 1 : 0) << '\n';
     const int count = list->GetDeviceCount();
