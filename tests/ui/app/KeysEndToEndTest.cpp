@@ -108,6 +108,15 @@ TEST_F(KeysEndToEndTest, FourButtonsAssignedDownloadedListedAndKeptOverARestart)
     // Button 4: Ctrl + Shift with a key captured from the keyboard.
     Press(68, 4);
     Press(85);
+    // The saving notice of the last change has the keyboard while it shows.
+    EXPECT_TRUE(uitest::WaitFor(
+        [&] {
+            for (const auto& [key, value] : Read())
+                if (key.rfind("dlg.", 0) == 0)
+                    return false;
+            return true;
+        },
+        kWaitMs));
     Notify(93, 30);    // the capture box gets the focus
     Key(0xFFE3, true); // Control_L alone is no key for the box
     Tap('a');

@@ -2,6 +2,7 @@
 // from the lists and the picture, the captured key combination, the left
 // button's question, the restores, the macro list, and a layout in which
 // the list, the function area and the picture never overlap.
+#include <QDir>
 #include <QKeyEvent>
 
 #include "MainWindowFixture.h"
@@ -37,6 +38,13 @@ protected:
         while (auto code = win_->Queue().TryPop())
             n += *code == kTaskDownloadKeys;
         return n;
+    }
+    // The window as it looks, beside the program's screenshots.
+    void Shot(const std::string& name) {
+        uitest::Pump();
+        const QDir screens(KORVANEL_MAINUI_OUT "/../screens");
+        QDir().mkpath(screens.path());
+        EXPECT_TRUE(win_->GetWidget()->grab().save(screens.filePath(QString::fromStdString(name) + ".png")));
     }
     void Key(std::uint32_t keysym, bool down) {
         QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, 0, keysym,
@@ -163,6 +171,7 @@ TEST_F(KeyPageTest, ListFunctionAreaAndPictureNeverOverlap) {
     for (auto [w, h] : {std::pair{1300, 788}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         OpenRead(w, h);
+        Frame().SelectTab(1);
         win_->Pages().keys.Layout(win_->GetClientRect(), win_->Scale());
         for (int panel : {0, 85, 87}) {
             if (panel)
@@ -187,6 +196,15 @@ TEST_F(KeyPageTest, ListFunctionAreaAndPictureNeverOverlap) {
             EXPECT_TRUE(apart(list, area));
             EXPECT_TRUE(apart(area, picture));
             EXPECT_TRUE(apart(list, picture));
+            // The model's picture lies inside the marker panel.
+            const MRect model = Ctl(31)->GetRect();
+            EXPECT_GT(model.Width(), 100);
+            EXPECT_TRUE(inside(model, picture));
+            EXPECT_TRUE(Ctl(51)->IsVisible()); // a button is current: its function shows
+            Shot("keys-" + std::to_string(w) + "x" + std::to_string(h) +
+                 (panel == 85   ? "-combination"
+                  : panel == 87 ? "-repeat"
+                                : ""));
             // The function area's controls, panels included, stay in it.
             for (int id : {69, 73, 83, 89, 90, 93, 97, 98, 99, 105, 106}) {
                 const MRect r = Ctl(id)->GetRect();

@@ -24,6 +24,10 @@ constexpr int kPictureLeft = kAreaLeft + kAreaWidth + 10;
 constexpr int kTop = 50;
 constexpr int kPictureWidth = 500;
 constexpr int kPictureHeight = 280;
+// The model's picture (a frame control shown with this page) and where its
+// top lies inside the marker panel.
+constexpr int kModelPicture = 31;
+constexpr int kImageTop = 40;
 
 } // namespace
 
@@ -104,6 +108,7 @@ void KeyPage::Build() {
     for (const FunctionChoice& c : FunctionChoices(KeyFunctionType::Dpi))
         dpiList_->AddItem(ChoiceText(c, [](int id) { return GetText(id); }), c.value);
     Composed([this] { dpiList_->SetItemText(0, GetText(142)); });
+    dpiList_->SetCurSel(0);
     y += 45;
     AddLabel(82, {20, y, 150, y + 30}, 150, 14);
     specialList_ = Add<MComboBox2>(83, {155, y, 385, y + 30}, 14);
@@ -111,6 +116,7 @@ void KeyPage::Build() {
     Items(specialList_, {151, 181});
     specialList_->SetItemData(0, 1);
     specialList_->SetItemData(1, 2);
+    specialList_->SetCurSel(0);
     y += 45;
     for (auto [label, button, labelText, buttonText] :
          {std::tuple{84, 85, 160, 11}, std::tuple{86, 87, 182, 11}, std::tuple{88, 89, 139, 139}}) {
@@ -122,8 +128,8 @@ void KeyPage::Build() {
     }
 
     // The key-combination panel, hidden until opened.
-    comboGroup_ = BeginGroup({0, 60});
-    Add<MPicture>(90, {0, 0, kAreaWidth, 340})->SetSkin("img_area_content.png");
+    comboGroup_ = BeginGroup({0, 50});
+    Add<MPicture>(90, {0, 0, kAreaWidth, 352})->SetSkin("img_area_content.png");
     auto* close = Add<CImageButton>(91, {370, 10, 390, 30});
     close->SetSkin("btn_close.png", 4);
     Tip(close, 183);
@@ -142,8 +148,8 @@ void KeyPage::Build() {
     SetGroupShown(comboGroup_, false);
 
     // The repeat panel, hidden until opened.
-    repeatGroup_ = BeginGroup({0, 60});
-    Add<MPicture>(99, {0, 0, kAreaWidth, 340})->SetSkin("img_area_content.png");
+    repeatGroup_ = BeginGroup({0, 50});
+    Add<MPicture>(99, {0, 0, kAreaWidth, 352})->SetSkin("img_area_content.png");
     AddLabel(100, {20, 15, 340, 45}, 182, 16);
     AddLabel(101, {20, 70, 200, 100}, 185, 14);
     repeatSecond_ = Add<NumberEdit>(102, {210, 70, 330, 100}, 14);
@@ -179,15 +185,36 @@ void KeyPage::Layout(const MRect& client, double s) {
     const ModelRect list = KeyListRect(mouse_->GetItemCount(), s);
     keys_->SetRect(list.left, list.top, list.right, list.bottom);
     // The picture takes the rest of the page's width, never more than its
-    // design size at this scale, and keeps its proportions.
+    // design size at this scale, and keeps its proportions. The model's
+    // picture lies inside it, under the button markers, and the panel is
+    // tall enough to hold it.
+    MControl* model = host_.GetControl(kModelPicture);
+    const MSize image = model ? model->GetImageSize() : MSize{};
+    const bool hasImage = image.cx > 1 && image.cy > 1;
+    const int designHeight = hasImage ? std::max(kPictureHeight, kImageTop + image.cy + 20) : kPictureHeight;
     const int left = origin.x + Scaled(kPictureLeft, s);
     const int room = std::max(0, client.right - 30 - left);
-    const double ps = std::min(s, static_cast<double>(room) / kPictureWidth);
+    const int roomHeight = std::max(0, client.bottom - 60 - areaY);
+    const double ps = std::min(
+        {s, static_cast<double>(room) / kPictureWidth, static_cast<double>(roomHeight) / designHeight});
     mouse_->SetScale(static_cast<float>(ps));
     const int width = static_cast<int>(kPictureWidth * ps);
-    const int height = static_cast<int>(kPictureHeight * ps);
+    const int height = static_cast<int>(designHeight * ps);
     const int x = left + (room - width) / 2;
     mouse_->SetRect(x, areaY, x + width, areaY + height);
+    if (hasImage) {
+        // Centred between the buttons' marker points, which lie on the mouse.
+        int low = kPictureWidth, high = 0;
+        for (const MouseMarker& m : mouse_->GetItems()) {
+            low = std::min(low, m.first.x);
+            high = std::max(high, m.first.x);
+        }
+        const int centre = low <= high ? (low + high) / 2 : kPictureWidth / 2;
+        const int imageLeft = std::clamp(centre - image.cx / 2, 0, std::max(0, kPictureWidth - image.cx));
+        const int ix = x + static_cast<int>(imageLeft * ps);
+        const int iy = areaY + static_cast<int>(kImageTop * ps);
+        model->SetRect(ix, iy, ix + static_cast<int>(image.cx * ps), iy + static_cast<int>(image.cy * ps));
+    }
 }
 
 // ------------------------------------------------------------ showing
@@ -224,6 +251,8 @@ void KeyPage::SyncProfile() {
 }
 
 void KeyPage::SelectButton(int index) {
+    // The function area belongs to a current button.
+    panel_->SetVisible(index >= 0);
     keys_->SetSelectItem(index);
     mouse_->SetSelectItem(index);
     const auto item = keys_->GetItem(index);
