@@ -411,6 +411,7 @@ void DeviceMainDlg::RefreshTexts() {
     // texts and what the mouse said: they are built again, not re-bound.
     if (connection_->ModelPresent()) {
         RefreshVersionLabels();
+        RefreshKeyList();
         pages_->lighting.RefreshRowTexts();
     }
 }

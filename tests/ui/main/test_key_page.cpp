@@ -84,6 +84,12 @@ TEST_F(KeyPageTest, ListAndPictureAgreeAndListsAssign) {
     ASSERT_FALSE(shell_.boxes.empty());
     EXPECT_EQ(shell_.boxes.back().title, GetText(177));
     EXPECT_EQ(QueuedDownloads(), 0);
+
+    // Another language describes the buttons in its words.
+    win_->ChangeLanguageTo(2052);
+    uitest::Pump();
+    EXPECT_EQ(Desc(1), GetTextFor(2052, 107));
+    EXPECT_EQ(Desc(4), GetTextFor(2052, 118));
 }
 
 TEST_F(KeyPageTest, CapturedKeyWithTogglesAndDisabling) {
