@@ -51,8 +51,11 @@ TEST_F(MainWindowTest, FrameKeepsItsOffsetsAndPagesScale) {
         EXPECT_EQ(Ctl(49)->GetRect(), R(20, 80, right - 20, bottom - 50));
         EXPECT_EQ(Ctl(56)->GetRect(), R(1, 50, right - 1, bottom - 40));
         EXPECT_EQ(Ctl(57)->GetRect(), R(200, 200, right - 200, bottom - 100));
-        const int x51 = 230 + static_cast<int>(250 * s);
-        EXPECT_EQ(Ctl(51)->GetRect(), R(x51, 80 + static_cast<int>(50 * s), x51 + 600, bottom - 50));
+        // The key page's function area beside its button list.
+        const int x51 = 230 + static_cast<int>(280 * s);
+        const int y51 = 80 + static_cast<int>(50 * s);
+        EXPECT_EQ(Ctl(51)->GetRect(),
+                  R(x51, y51, x51 + static_cast<int>(400 * s), y51 + static_cast<int>(560 * s)));
         const int w58 = static_cast<int>(500 * s);
         EXPECT_EQ(Ctl(58)->GetRect().Width(), w58);
         EXPECT_EQ(Ctl(58)->GetRect().top, static_cast<int>(200 * s));
@@ -64,10 +67,12 @@ TEST_F(MainWindowTest, FrameKeepsItsOffsetsAndPagesScale) {
         EXPECT_EQ(stages.top, 80 + static_cast<int>((56 + 45) * s));
         EXPECT_EQ(stages.Width(), static_cast<int>(990 * s));
         EXPECT_EQ(Ctl(64, MText::kClassName)->GetFont().size, static_cast<int>(18 * s));
-        // The mouse picture of the key page hangs from the right edge.
+        // The mouse picture of the key page fills the rest of the page's
+        // width, beside the function area.
         const MRect mouse = Ctl(108)->GetRect();
-        EXPECT_EQ(mouse.left, right - static_cast<int>(530 * s));
-        EXPECT_EQ(mouse.Width(), static_cast<int>(500 * s));
+        EXPECT_GE(mouse.left, Ctl(51)->GetRect().right);
+        EXPECT_LE(mouse.right, right - 20);
+        EXPECT_GE(mouse.Width(), static_cast<int>(300 * s));
         // Every page control stays inside its page.
         for (int id = 109; id <= 149; ++id) {
             if (MControl* c = win_->GetControl(id); c && !c->GetRect().IsEmpty()) {

@@ -36,6 +36,7 @@ KeyPage::KeyPage(MWindow& host)
                                                          [] { return CurrentLanguage(); }, nullptr}) {}
 
 KeyPage::~KeyPage() {
+    *alive_ = false;
     capture_.StopCapture();
 }
 
@@ -221,14 +222,16 @@ void KeyPage::Layout(const MRect& client, double s) {
 
 void KeyPage::ShowRows(int profile, std::vector<KeyButton> buttons, std::vector<KeyMacroRecord> rows,
                        std::vector<MacroChoice> macros) {
-    Manager::RunOnGui([this, profile, buttons = std::move(buttons), rows = std::move(rows),
-                       macros = std::move(macros)]() mutable {
-        logic_.SetProfile(profile);
-        logic_.SetButtons(std::move(buttons));
-        logic_.SetMacroChoices(std::move(macros));
-        FillMacroList();
-        logic_.Refresh(rows);
-    });
+    Manager::RunOnGui(
+        [this, profile, buttons = std::move(buttons), rows = std::move(rows),
+         macros = std::move(macros)]() mutable {
+            logic_.SetProfile(profile);
+            logic_.SetButtons(std::move(buttons));
+            logic_.SetMacroChoices(std::move(macros));
+            FillMacroList();
+            logic_.Refresh(rows);
+        },
+        alive_);
 }
 
 void KeyPage::RefreshMacroChoices() {
@@ -346,6 +349,9 @@ LRESULT KeyPage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
         MComboBox2* list = ListOf(type);
         list->SetCurSel(index);
         logic_.AssignFromList(type, index);
+        // A choice the left button's question refused goes back to what is
+        // stored.
+        logic_.ShowCurrent(true);
         return 1;
     };
     switch (id) {
