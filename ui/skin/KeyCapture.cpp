@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QWindow>
 
 #include <string>
 #include <utility>
@@ -114,15 +115,21 @@ void KeyCapture::StopCapture() {
 }
 
 void KeyCapture::Grab() {
-    if (m_widget && !m_grabbing && m_widget->isActiveWindow()) {
+    if (m_widget && !m_held && m_widget->isActiveWindow()) {
+        // Inside the application every key goes to the window; whether the
+        // desktop hands over its own shortcuts is the platform's to say
+        // (a Wayland compositor, for one, keeps them).
         m_widget->grabKeyboard();
-        m_grabbing = true;
+        m_held = true;
+        QWindow* window = m_widget->windowHandle();
+        m_grabbing = window && window->setKeyboardGrabEnabled(true);
     }
 }
 
 void KeyCapture::Release() {
-    if (m_widget && m_grabbing)
+    if (m_widget && m_held)
         m_widget->releaseKeyboard();
+    m_held = false;
     m_grabbing = false;
 }
 

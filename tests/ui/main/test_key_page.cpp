@@ -214,8 +214,9 @@ TEST_F(KeyPageTest, ListFunctionAreaAndPictureNeverOverlap) {
             // The function area's controls, panels included, stay in it.
             for (int id : {69, 73, 83, 89, 90, 93, 97, 98, 99, 105, 106}) {
                 const MRect r = Ctl(id)->GetRect();
-                if (r.Width() > 0)
+                if (r.Width() > 0) {
                     EXPECT_TRUE(inside(r, area)) << id;
+                }
             }
         }
         win_.reset();
