@@ -172,7 +172,6 @@ void KeyPage::SetKeyListDesign(const MRect& rect) {
 }
 
 void KeyPage::Layout(const MRect& client, double s) {
-    client_ = client;
     scale_ = s;
     // The page's own groups from the page origin; the function area's
     // container sits beside the list and its groups from its corner.

@@ -84,7 +84,6 @@ private:
     int comboGroup_ = -1;
     int repeatGroup_ = -1;
     double scale_ = 1.0;
-    DUI::MRect client_{};
     // Rows handed over by the worker are dropped once the page is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
