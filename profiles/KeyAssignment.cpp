@@ -4,6 +4,7 @@
 
 #include "platform/NumberText.h"
 #include "profiles/MacroEditing.h"
+#include "store/DeviceDatabase.h"
 
 namespace korvanel {
 
@@ -133,6 +134,271 @@ KeyMacroRecord FunctionRecord(int profile, int keyCode, KeyFunctionType type, in
     r.macro_value2 = value2;
     r.macro_desc = std::move(desc);
     return r;
+}
+
+// ---------------------------------------------------------------- the page
+
+int KeyAssignment::IndexOf(int keyCode) const {
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i].keyCode == keyCode)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int KeyAssignment::CurrentIndex() const {
+    return IndexOf(keyCode_);
+}
+
+std::string KeyAssignment::Describe(const KeyMacroRecord& row) const {
+    return DescribeFunction(row, d_.text, d_.lcid ? d_.lcid() : 0);
+}
+
+void KeyAssignment::Refresh(const std::vector<KeyMacroRecord>& rows) {
+    keyCode_ = buttons_.empty() ? 0 : buttons_.front().keyCode;
+    d_.view->SelectButton(buttons_.empty() ? -1 : 0);
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        d_.view->SetDescription(static_cast<int>(i), buttons_[i].defaultText);
+    for (const KeyMacroRecord& row : rows) {
+        const int index = IndexOf(row.key_code);
+        if (index >= 0 && row.fn_layer == 0)
+            d_.view->SetDescription(index, Describe(row));
+    }
+    ShowCurrent();
+}
+
+void KeyAssignment::Select(int index) {
+    if (index < 0 || index >= static_cast<int>(buttons_.size()))
+        return;
+    keyCode_ = buttons_[index].keyCode;
+    d_.view->SelectButton(index);
+    ShowCurrent();
+}
+
+int ChoiceIndex(KeyFunctionType type, int value) {
+    const auto& list = FunctionChoices(type);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].value == value)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void KeyAssignment::ShowCurrent(bool keepPanel) {
+    KeyFunctionShown shown;
+    shown.panel = keepPanel ? panel_ : KeyPanel::None;
+    panel_ = shown.panel;
+    KeyMacroRecord row;
+    if (profile_ > 0 && d_.store->Row(profile_, keyCode_, row)) {
+        const auto type = static_cast<KeyFunctionType>(row.macro_type);
+        auto pick = [&](int& index) {
+            shown.checked = type;
+            if (const int i = ChoiceIndex(type, row.macro_value); i >= 0)
+                index = i;
+        };
+        switch (type) {
+        case KeyFunctionType::Mouse:
+            pick(shown.mouseIndex);
+            break;
+        case KeyFunctionType::Media:
+            pick(shown.mediaIndex);
+            break;
+        case KeyFunctionType::Shortcut:
+            pick(shown.shortcutIndex);
+            break;
+        case KeyFunctionType::Dpi:
+            pick(shown.dpiIndex);
+            break;
+        case KeyFunctionType::Special:
+            pick(shown.specialIndex);
+            break;
+        case KeyFunctionType::Macro:
+            shown.checked = type;
+            for (std::size_t i = 0; i < macros_.size(); ++i)
+                if (macros_[i].id == row.macro_value)
+                    shown.macroIndex = static_cast<int>(i);
+            break;
+        case KeyFunctionType::Repeat:
+            shown.checked = type;
+            shown.panel = panel_ = KeyPanel::Repeat;
+            shown.repeatValues = true;
+            shown.repeatFirst = row.macro_value;
+            shown.repeatSecond = row.macro_value2;
+            break;
+        case KeyFunctionType::Disabled:
+        case KeyFunctionType::Keyboard:
+            // A key combination marks its own button: the mouse list would
+            // claim a left click the button no longer makes.
+            shown.checked = type;
+            break;
+        default:
+            break;
+        }
+    }
+    d_.view->ShowFunction(shown);
+}
+
+bool KeyAssignment::LeftButtonAllowed() {
+    return !NeedsLeftButtonConfirmation(keyCode_) ||
+           d_.view->Confirm(kTextLeftButtonTitle, kTextLeftButtonMessage);
+}
+
+void KeyAssignment::Store(const KeyMacroRecord& record, int macroSlot) {
+    // A failed insert leaves the row as it was and the old text on screen.
+    if (d_.store->Save(record) != 0) {
+        if (const int index = IndexOf(record.key_code); index >= 0)
+            d_.view->SetDescription(index, record.macro_desc);
+    }
+    // The page marks the kind of function the button has now; an open
+    // panel stays open.
+    ShowCurrent(true);
+    d_.view->Download(macroSlot);
+}
+
+void KeyAssignment::AssignFromList(KeyFunctionType type, int index) {
+    int value = 0;
+    std::string text;
+    if (type == KeyFunctionType::Macro) {
+        if (index < 0 || index >= static_cast<int>(macros_.size()))
+            return;
+        value = macros_[index].id;
+        text = macros_[index].name;
+    } else {
+        const auto& list = FunctionChoices(type);
+        if (index < 0 || index >= static_cast<int>(list.size()))
+            return;
+        value = list[index].value;
+        text = ChoiceText(list[index], d_.text);
+    }
+    if (!LeftButtonAllowed())
+        return;
+    ClosePanel();
+    Store(FunctionRecord(profile_, keyCode_, type, value, 0, std::move(text)),
+          type == KeyFunctionType::Macro ? keyCode_ : -1);
+}
+
+void KeyAssignment::OpenKeyPanel() {
+    if (!LeftButtonAllowed())
+        return;
+    capturedVk_ = 0;
+    capturedName_.clear();
+    panel_ = KeyPanel::Combination;
+    d_.view->ShowPanel(panel_);
+    d_.view->ShowCapturedKey({});
+}
+
+void KeyAssignment::OpenRepeatPanel() {
+    if (!LeftButtonAllowed())
+        return;
+    capturedVk_ = 0;
+    capturedName_.clear();
+    panel_ = KeyPanel::Repeat;
+    d_.view->ShowPanel(panel_);
+}
+
+void KeyAssignment::ClosePanel() {
+    panel_ = KeyPanel::None;
+    d_.view->ShowPanel(panel_);
+}
+
+void KeyAssignment::BeginCapture() {
+    capturedVk_ = 0;
+    capturedName_.clear();
+    d_.view->ShowCapturedKey({});
+}
+
+bool KeyAssignment::TakeCapturedKey(int vk, const std::string& name) {
+    if (!CaptureBoxTakes(vk) || name.empty())
+        return false;
+    capturedVk_ = vk;
+    capturedName_ = name;
+    d_.view->ShowCapturedKey(name);
+    return true;
+}
+
+void KeyAssignment::AssignKeyCombination(int modifierBits) {
+    if (!LeftButtonAllowed())
+        return;
+    const int bits = modifierBits & (kModCtrl | kModShift | kModAlt | kModWin);
+    const int usage = capturedVk_ != 0 && d_.usageOf ? d_.usageOf(capturedVk_) : 0;
+    if (usage == 0 && bits == 0)
+        return; // nothing to store; the panel stays open
+    // Without a usage the key's name would describe a key the mouse never
+    // sends: only the modifiers are named then.
+    Store(FunctionRecord(profile_, keyCode_, KeyFunctionType::Keyboard, usage, bits,
+                         KeyCombinationText(bits, usage != 0 ? capturedName_ : std::string())),
+          -1);
+}
+
+void KeyAssignment::AssignRepeat(std::string_view firstText, std::string_view secondText) {
+    if (!LeftButtonAllowed())
+        return;
+    const int first = ClampedNumber(firstText, 0, 255);
+    const int second = ClampedNumber(secondText, 0, 255);
+    // Two empty edits would only delete the row while the list kept naming
+    // the old function: like an empty key combination, nothing is stored.
+    if (first == 0 && second == 0)
+        return;
+    Store(
+        FunctionRecord(profile_, keyCode_, KeyFunctionType::Repeat, first, second, d_.text(kTextRepeatTitle)),
+        -1);
+}
+
+void KeyAssignment::AssignDisabled() {
+    if (!LeftButtonAllowed())
+        return;
+    ClosePanel();
+    Store(FunctionRecord(profile_, keyCode_, KeyFunctionType::Disabled, 1, 0, d_.text(kTextDisabled)), -1);
+}
+
+void KeyAssignment::RestoreKey() {
+    if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreMessage))
+        return;
+    d_.store->Save(FunctionRecord(profile_, keyCode_, KeyFunctionType::Mouse, 0, 0, {}));
+    if (const int index = IndexOf(keyCode_); index >= 0)
+        d_.view->SetDescription(index, buttons_[index].defaultText);
+    ShowCurrent();
+    d_.view->Download(-1);
+}
+
+void KeyAssignment::RestoreAllKeys() {
+    if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreMessage))
+        return;
+    keyCode_ = buttons_.empty() ? 0 : buttons_.front().keyCode;
+    d_.view->SelectButton(buttons_.empty() ? -1 : 0);
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        d_.view->SetDescription(static_cast<int>(i), buttons_[i].defaultText);
+    d_.store->DeleteAll(profile_);
+    ShowCurrent();
+    d_.view->Download(-1);
+}
+
+// ------------------------------------------------------------ the store
+
+std::vector<KeyMacroRecord> DatabaseKeyRows::Rows(int profile) {
+    std::vector<KeyMacroRecord> rows;
+    db_.SelectKeyMacroRecords(profile, rows);
+    return rows;
+}
+
+bool DatabaseKeyRows::Row(int profile, int keyCode, KeyMacroRecord& row) {
+    return db_.SelectKeyMacroRecord(profile, keyCode, row);
+}
+
+int DatabaseKeyRows::Save(const KeyMacroRecord& record) {
+    return db_.SaveKeyMacroRecord(record);
+}
+
+bool DatabaseKeyRows::DeleteAll(int profile) {
+    return db_.DeleteKeyMacroRecords(profile);
+}
+
+std::vector<MacroChoice> StoredMacroChoices(DeviceDatabase& db) {
+    std::vector<MacroHeader> headers;
+    db.SelectMacroHeaders(headers);
+    std::vector<MacroChoice> out;
+    out.reserve(headers.size());
+    for (const MacroHeader& h : headers)
+        out.push_back({h.macro_id, h.name});
+    return out;
 }
 
 } // namespace korvanel

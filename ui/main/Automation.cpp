@@ -95,6 +95,9 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
             // A click on a combo box picks its item PARAM, as the pop-up does.
             if (auto* combo = dynamic_cast<MComboBox*>(target->GetControl(id)))
                 combo->SetCurSel(static_cast<int>(lParam));
+            // A toggle button changes its state before it reports, as under the mouse.
+            if (auto* toggle = dynamic_cast<MButton3*>(target->GetControl(id)))
+                toggle->SetCheck(!toggle->GetCheck());
             target->NotifyControl(id, NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
         }
         break;
@@ -161,6 +164,13 @@ std::string Automation::StateText() {
     if (const auto* stages = dynamic_cast<const DPIControl*>(window_.GetControl(116)))
         out << "dpi_stage=" << stages->GetSelectItem() << '\n';
     out << "model_present=" << (window_.Connection().ModelPresent() ? 1 : 0) << '\n';
+    // The key page's buttons with the functions they show, and the one current.
+    if (const MouseKeyCtrl* keys = window_.Pages().keys.KeyList()) {
+        const auto rows = keys->GetItems();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            out << "key." << i << '=' << rows[i].key << '|' << rows[i].name << '|' << rows[i].desc << '\n';
+        out << "key_selected=" << keys->GetSelectItem() << '\n';
+    }
     const CDeviceList* list = frame.DeviceList();
     out << "picker_shown=" << (list->IsVisible() ? 1 : 0) << '\n';
     const int count = list->GetDeviceCount();

@@ -526,6 +526,7 @@ void DeviceMainDlg::RefreshTexts() {
     // texts and what the mouse said: they are built again, not re-bound.
     if (connection_->ModelPresent()) {
         RefreshVersionLabels();
+        RefreshKeyList();
         pages_->lighting.RefreshRowTexts();
     }
     // What the worker built from the model's description and the store (the

@@ -227,6 +227,7 @@ public:
     // visibility changes of several controls go to the window thread)
     MouseModelFacts ModelFacts() override;
     void ShowProfileName(const std::string& name) override { SetProfileButtonText(name); }
+    void RefreshKeyList() override;
     void RefreshPerformancePage(const ProfileSettings& settings) override;
     void RefreshLightingPage(const ProfileSettings& settings) override;
     void RefreshVersionLabels() override;

@@ -4,6 +4,8 @@
 // values from any thread, while changes that move several controls at once
 // (the connection views) are posted to the window thread so they happen in
 // one go there.
+#include <cstdlib>
+
 #include "devices/Catalogue.h"
 #include "link/DeviceManager.h"
 #include "link/MouseConnection.h"
@@ -32,6 +34,20 @@ MouseModelFacts DeviceMainDlg::ModelFacts() {
     facts.deviceAttr = modelAttr_;
     facts.programFolder = ProgramFolder();
     return facts;
+}
+
+void DeviceMainDlg::RefreshKeyList() {
+    // The worker reads the rows; the page shows them on the window thread.
+    std::vector<KeyButton> buttons;
+    {
+        std::lock_guard lock(modelMutex_);
+        for (const KeyMacroRecord& d : modelState_.default_functions)
+            buttons.push_back({d.key_code, GetText(std::atoi(d.layout_desc.c_str())),
+                               GetText(std::atoi(d.macro_desc.c_str()))});
+    }
+    const int profile = connection_->CurrentProfile();
+    DatabaseKeyRows rows(*database_);
+    pages_->keys.ShowRows(profile, std::move(buttons), rows.Rows(profile), StoredMacroChoices(*database_));
 }
 
 void DeviceMainDlg::RefreshPerformancePage(const ProfileSettings& settings) {

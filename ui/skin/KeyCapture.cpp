@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QWindow>
+
+#include <string>
+#include <utility>
 
 #include "ui/skin/Window.h"
 
@@ -25,6 +29,39 @@ std::string ToolkitName(const QKeyEvent& e, bool keypad) {
     return ((keypadCharacter ? QStringLiteral("Num ") : QString()) + name).toStdString();
 }
 
+// The toolkit's key for a code, when the event itself carries none (an
+// event made from a bare key symbol, as a test driver or an input tool
+// sends it): the name then comes from the key the code stands for.
+int ToolkitKeyOf(int vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return vk;
+    if (vk >= 0x70 && vk <= 0x87)
+        return Qt::Key_F1 + (vk - 0x70);
+    constexpr std::pair<int, int> kKeys[] = {
+        {8, Qt::Key_Backspace},      {9, Qt::Key_Tab},          {13, Qt::Key_Return},
+        {20, Qt::Key_CapsLock},      {27, Qt::Key_Escape},      {32, Qt::Key_Space},
+        {33, Qt::Key_PageUp},        {34, Qt::Key_PageDown},    {35, Qt::Key_End},
+        {36, Qt::Key_Home},          {37, Qt::Key_Left},        {38, Qt::Key_Up},
+        {39, Qt::Key_Right},         {40, Qt::Key_Down},        {45, Qt::Key_Insert},
+        {46, Qt::Key_Delete},        {145, Qt::Key_ScrollLock}, {0xBA, Qt::Key_Semicolon},
+        {0xBB, Qt::Key_Equal},       {0xBC, Qt::Key_Comma},     {0xBD, Qt::Key_Minus},
+        {0xBE, Qt::Key_Period},      {0xBF, Qt::Key_Slash},     {0xC0, Qt::Key_QuoteLeft},
+        {0xDB, Qt::Key_BracketLeft}, {0xDC, Qt::Key_Backslash}, {0xDD, Qt::Key_BracketRight},
+        {0xDE, Qt::Key_Apostrophe},
+    };
+    for (const auto& [code, key] : kKeys)
+        if (code == vk)
+            return key;
+    return 0;
+}
+
+std::string CodeName(int vk) {
+    if (vk >= 96 && vk <= 105)
+        return "Num " + std::to_string(vk - 96);
+    const int key = ToolkitKeyOf(vk);
+    return key ? QKeySequence(key).toString(QKeySequence::NativeText).toStdString() : std::string();
+}
+
 } // namespace
 
 KeyCapture::~KeyCapture() {
@@ -40,6 +77,8 @@ korvanel::RawKeyEvent KeyCapture::Decode(const QKeyEvent& e) {
     std::string name = korvanel::FixedKeyName(*vk);
     if (name.empty())
         name = ToolkitName(e, korvanel::IsKeypadSymbol(keysym));
+    if (name.empty() && (e.key() == 0 || e.key() == Qt::Key_unknown))
+        name = CodeName(*vk);
     if (name.empty())
         return out;
     out.kind = korvanel::kRawKeyboard;
@@ -76,15 +115,21 @@ void KeyCapture::StopCapture() {
 }
 
 void KeyCapture::Grab() {
-    if (m_widget && !m_grabbing && m_widget->isActiveWindow()) {
+    if (m_widget && !m_held && m_widget->isActiveWindow()) {
+        // Inside the application every key goes to the window; whether the
+        // desktop hands over its own shortcuts is the platform's to say
+        // (a Wayland compositor, for one, keeps them).
         m_widget->grabKeyboard();
-        m_grabbing = true;
+        m_held = true;
+        QWindow* window = m_widget->windowHandle();
+        m_grabbing = window && window->setKeyboardGrabEnabled(true);
     }
 }
 
 void KeyCapture::Release() {
-    if (m_widget && m_grabbing)
+    if (m_widget && m_held)
         m_widget->releaseKeyboard();
+    m_held = false;
     m_grabbing = false;
 }
 

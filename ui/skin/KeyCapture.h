@@ -40,7 +40,9 @@ public:
     void StopCapture();
     bool Active() const { return m_widget != nullptr; }
     int Mode() const { return m_mode; }
-    // Whether the window holds the keyboard grab now.
+    // Whether the desktop granted the window its keyboard grab now (false
+    // where the platform refuses grabs; the keys of the focused window
+    // are captured all the same).
     bool Grabbing() const { return m_grabbing; }
 
     // The event of one key press or release; kind 0 when the key has no code
@@ -57,7 +59,8 @@ private:
     QWidget* m_widget = nullptr;
     int m_mode = kCaptureNone;
     Sink m_sink;
-    bool m_grabbing = false;
+    bool m_held = false;     // the application's own grab
+    bool m_grabbing = false; // the desktop's
 };
 
 } // namespace DUI

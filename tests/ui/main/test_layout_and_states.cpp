@@ -72,8 +72,9 @@ TEST_F(MainWindowTest, FrameAndPagesScaleTogetherAndPagesAreCentred) {
         const int box = S(1300);
         const int dx = (right - box) / 2;
         EXPECT_LE(std::abs((right - (dx + box)) - dx), 1);
-        const int x51 = dx + S(230) + S(250);
-        EXPECT_EQ(Ctl(51)->GetRect(), R(x51, S(80) + S(50), x51 + S(600), bottom - S(50)));
+        // The key page's function area beside its button list.
+        const int x51 = dx + S(230) + S(280);
+        EXPECT_EQ(Ctl(51)->GetRect(), R(x51, S(80) + S(50), x51 + S(400), S(80) + S(50) + S(560)));
         // A page control: design lengths times s from the page origin; text
         // sizes too.
         const MRect stages = Ctl(116)->GetRect();
@@ -81,10 +82,12 @@ TEST_F(MainWindowTest, FrameAndPagesScaleTogetherAndPagesAreCentred) {
         EXPECT_EQ(stages.top, S(80) + S(56 + 45));
         EXPECT_EQ(stages.Width(), S(990));
         EXPECT_EQ(Ctl(64, MText::kClassName)->GetFont().size, S(18));
-        // The mouse picture of the key page hangs from the box's right edge.
+        // The mouse picture of the key page fills the rest of the page's
+        // width, beside the function area.
         const MRect mouse = Ctl(108)->GetRect();
-        EXPECT_EQ(mouse.left, dx + box - S(530));
-        EXPECT_EQ(mouse.Width(), S(500));
+        EXPECT_GE(mouse.left, Ctl(51)->GetRect().right);
+        EXPECT_LE(mouse.right, right - 20);
+        EXPECT_GE(mouse.Width(), S(300));
         // Every page control stays inside its page, right of the tab strip.
         for (int id = 109; id <= 149; ++id) {
             if (MControl* c = win_->GetControl(id); c && !c->GetRect().IsEmpty()) {

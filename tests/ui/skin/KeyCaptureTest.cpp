@@ -40,6 +40,13 @@ TEST(KeyCapture, DecodesNativeSymbols) {
         {"a letter", Native(QEvent::KeyPress, Qt::Key_A, 'a', 38, "a"), 2, 0, 'A', "A"},
         {"F5", Native(QEvent::KeyPress, Qt::Key_F5, 0xFFC2, 71), 2, 0, 0x74, "F5"},
         {"no symbol", Native(QEvent::KeyPress, 0, 0, 0), 0, 0, 0, ""},
+        // Events made from a bare key symbol (input tools, test drivers)
+        // are named from their code.
+        {"bare letter", Native(QEvent::KeyPress, Qt::Key_unknown, 'q', 0), 2, 0, 'Q', "Q"},
+        {"bare F12", Native(QEvent::KeyRelease, Qt::Key_unknown, 0xFFC9, 0), 2, 1, 0x7B, "F12"},
+        {"bare keypad 3", Native(QEvent::KeyPress, Qt::Key_unknown, 0xFFB3, 0), 2, 0, 99, "Num 3"},
+        {"bare Super_R", Native(QEvent::KeyPress, Qt::Key_unknown, 0xFFEC, 0), 2, 0, 92, "RWindows"},
+        {"bare unknown symbol", Native(QEvent::KeyPress, Qt::Key_unknown, 0x12345, 0), 0, 0, 0, ""},
     };
     for (const auto& c : cases) {
         const RawKeyEvent e = KeyCapture::Decode(c.event);

@@ -1,5 +1,7 @@
 #include "ui/main/pages/MainPages.h"
 
+#include "link/KeyCodes.h"
+#include "link/MouseConnection.h"
 #include "link/TaskQueue.h"
 #include "link/Tasks.h"
 #include "shell/Language.h"
@@ -36,6 +38,22 @@ MainPages::MainPages(DeviceMainDlg& window)
     info.onCheckReceiverFirmware = [&window] {
         window.Shell().MessageBox(window, GetText(580), GetText(552), CUIMessageBox::kModeOk);
     };
+    KeyPage::Hooks keyHooks;
+    keyHooks.store = std::make_unique<DatabaseKeyRows>(window.Database());
+    keyHooks.profile = [&window] { return window.CurrentProfile(); };
+    keyHooks.macros = [&window] { return StoredMacroChoices(window.Database()); };
+    keyHooks.download = [&window](int macroSlot) {
+        if (macroSlot >= 0)
+            window.Mouse().SetPendingMacro(macroSlot);
+        window.Queue().Push(kTaskDownloadKeys);
+        window.ShowSaveWait();
+    };
+    keyHooks.confirm = [&window](int title, int message) {
+        return window.Shell().MessageBox(window, GetText(message), GetText(title),
+                                         CUIMessageBox::kModeOkCancel) == 1;
+    };
+    keyHooks.usageOf = [](int vk) { return static_cast<int>(KeyUsage(vk)); };
+    keys.SetHooks(std::move(keyHooks));
 }
 
 void MainPages::Build() {
