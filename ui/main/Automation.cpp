@@ -113,6 +113,10 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
         break;
     case kAutomationKey: {
         QWidget* to = QApplication::focusWidget();
+        // A modal dialog takes the keys, as it does on the desktop, even
+        // where the platform never activates it.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && (!to || to->window() != modal))
+            to = modal->focusWidget() ? modal->focusWidget() : modal;
         if (!to)
             to = QApplication::activeWindow();
         if (!to)

@@ -75,6 +75,8 @@ protected:
 TEST_F(MacroPageTest, RecordingWithFixedDelaysStoresTheKeysAndRestsTheOtherControls) {
     OpenWith(0);
     EXPECT_TRUE(Ctl(ids::kMacroListHint)->IsVisible());
+    for (int id : {158, 174, 175, 176, 178, 181, 183, 184})
+        EXPECT_FALSE(Ctl(id)->IsEnabled()) << id << " would change nothing without a macro";
     Click(172); // no macro yet
     ASSERT_EQ(shell_.boxes.size(), 1u);
     EXPECT_EQ(shell_.boxes[0].title, GetText(358));
@@ -162,6 +164,7 @@ TEST_F(MacroPageTest, InsertingEditingAndMovingEvents) {
     EXPECT_TRUE(Ctl(188)->IsVisible());
     EXPECT_FALSE(Ctl(187)->IsVisible());
     auto* buttons = dynamic_cast<MComboBox*>(Ctl(188));
+    EXPECT_EQ(buttons->GetItemData(buttons->GetCurSel()), 3) << "the box starts at the row's button";
     buttons->SetCurSel(buttons->FindItemData(5)); // Forward
     Click(188, buttons->GetCurSel());
     EXPECT_EQ(Page().Rows()[4], (MacroRow{"↓  Forward", 4, 16, Page().Rows()[4].timestamp}));
@@ -288,14 +291,19 @@ TEST_F(MacroPageTest, TheMacroListDeletesRenamesAndTellsTheKeyPage) {
     int changes = 0;
     Page().onMacrosChanged = [&] { ++changes; };
     const int first = List()->GetItemData(0), third = List()->GetItemData(2);
+    ASSERT_TRUE(SaveMacroItems(db_, first, {{"↓  A", 2, 65, 1}}));
     Click(156, 1);
     Click(158);
     EXPECT_EQ(List()->GetItemCount(), 2);
     EXPECT_EQ(List()->GetItemData(0), first);
     EXPECT_EQ(List()->GetItemData(1), third);
     EXPECT_EQ(List()->GetCurSel(), 0);
-    EXPECT_EQ(Events()->GetItemCount(), 0);
     EXPECT_EQ(changes, 1);
+    // The first macro, now selected, shows its events: an insert adds to
+    // them instead of saving four rows over them.
+    EXPECT_EQ(Events()->GetItemCount(), 1);
+    Menu(kMsgRecordInsertMenu, 103);
+    EXPECT_EQ(Stored(first).size(), 2u);
 
     List()->SetItemText(1, "");
     Notify(156, NOTIFY_KILLFOCUS, 1);

@@ -175,8 +175,9 @@ void MacroPage::Build() {
     plays->SetMaxLength(3);
 
     // The item editor, hidden until an item is edited.
-    editorGroup_ = BeginGroup({815, 440});
-    Add<MPicture>(171, {0, 0, 225, 190})->SetSkin("img_area2.png");
+    // Below the play count, so the count stays in reach while editing.
+    editorGroup_ = BeginGroup({815, 475});
+    Add<MPicture>(171, {0, 0, 225, 150})->SetSkin("img_area2.png");
     AddLabel(185, {10, 10, 90, 38}, 391, 14);
     auto* kind = Add<MComboBox>(kKindBox, {95, 10, 215, 38}, 14);
     kind->SetSkin("img_combobox.png", 4);
@@ -191,8 +192,8 @@ void MacroPage::Build() {
         button->SetItemData(i, buttonData[i]);
     auto* value = Add<MEdit>(kValueField, {95, 48, 215, 76}, 14);
     value->SetSkin("img_edit.png", 4);
-    auto* up = Add<CImageButton>(190, {95, 130, 119, 154});
-    auto* down = Add<CImageButton>(191, {130, 130, 154, 154});
+    auto* up = Add<CImageButton>(190, {95, 100, 119, 124});
+    auto* down = Add<CImageButton>(191, {130, 100, 154, 124});
     up->SetSkin("img_recorditem_up.png", 4);
     down->SetSkin("img_recorditem_down.png", 4);
     SetGroupShown(editorGroup_, false);
@@ -388,8 +389,13 @@ void MacroPage::DeleteMacro() {
     auto* list = Find<MacroList>(kMacroListId);
     list->DeleteItem(Set().Selected() + 1);
     list->SetCurSel(Set().Selected());
-    // The neighbour is selected but shown only when clicked.
-    ShowRows({});
+    // The neighbour that is now selected is shown at once: an empty event
+    // list under it would be saved over its events by the next recording or
+    // insert.
+    if (const int id = Set().SelectedId(); id != 0)
+        ShowMacro(id);
+    else
+        ShowRows({});
     ShowEditor(false);
     editKind_ = 0;
     Changed();
@@ -411,6 +417,15 @@ void MacroPage::Changed() {
 void MacroPage::UpdateHints() {
     Find(ids::kMacroListHint)->SetVisible(Find<MacroList>(kMacroListId)->GetItemCount() == 0);
     Find(ids::kMacroEventsHint)->SetVisible(Find<CRecordList>(kRecordListId)->GetItemCount() == 0);
+    if (Recording())
+        return;
+    // Without a macro the settings and the delete button would change
+    // nothing: they rest until there is one.
+    const bool macro = SelectedMacroId() != 0;
+    for (int id : {158, 174, 175, 176, 181, 182, 183})
+        Find(id)->SetEnabled(macro);
+    Find(kFixedDelayEdit)->SetEnabled(macro && Find(176)->GetCheck());
+    Find(kPlayCountEdit)->SetEnabled(macro && Find(183)->GetCheck());
 }
 
 int MacroPage::SelectedMacroId() const {
@@ -734,7 +749,13 @@ void MacroPage::ResetEditor(int kind, bool fresh) {
     const std::vector<MacroRow> rows = Rows();
     const int sel = Find<CRecordList>(kRecordListId)->GetSelectItem();
     const MacroRow* row = sel >= 0 && sel < static_cast<int>(rows.size()) ? &rows[sel] : nullptr;
-    if (kind == kKindDelay) {
+    if (kind == kKindButton && row) {
+        // The box shows the row's button, so the choice starts from it.
+        auto* box = Find<MComboBox>(kButtonBox);
+        for (int i = 0; i < box->GetItemCount(); ++i)
+            if (ButtonBitOfEntry(static_cast<int>(box->GetItemData(i))) == row->value)
+                box->SetCurSel(i);
+    } else if (kind == kKindDelay) {
         field->SetMaxLength(5);
         field->SetTitle(fresh || !row ? std::to_string(kInsertedDelay) : std::to_string(row->value));
     } else if (kind == kKindKey) {
