@@ -79,7 +79,11 @@ TEST_F(MacroEndToEndTest, RecordInsertMoveKeepAndSendAMacro) {
     Notify(166, 2, 16);
     Notify(166, 9, 16);
     ChooseMenu(100);
-    ASSERT_TRUE(uitest::WaitFor([&] { return Macro({"show", "1"}).rfind("0 4 1 ↓  LB", 0) == 0; }, kWaitMs))
+    ASSERT_TRUE(uitest::WaitFor(
+        [&] {
+            return Macro({"show", "1"}).rfind("0 4 1 ↓  LB", 0) == 0;
+        },
+        kWaitMs))
         << Macro({"show", "1"});
     const std::string want = "0 4 1 ↓  LB\n"
                              "1 2 65 ↓  A\n"
@@ -96,7 +100,8 @@ TEST_F(MacroEndToEndTest, RecordInsertMoveKeepAndSendAMacro) {
     StopProgram();
     StartProgram();
     OpenMacroPage();
-    ASSERT_TRUE(uitest::WaitFor([&] { return !ControlNow(820).visible && !ControlNow(821).visible; }, kWaitMs));
+    ASSERT_TRUE(
+        uitest::WaitFor([&] { return !ControlNow(820).visible && !ControlNow(821).visible; }, kWaitMs));
     EXPECT_EQ(ControlNow(156).value, "0");
     EXPECT_EQ(Macro({"show", "1"}), before);
     EXPECT_EQ(Macro({"list"}), "1 Custom 1\n");

@@ -106,10 +106,10 @@ TEST_F(MacroPageTest, RecordingWithFixedDelaysStoresTheKeysAndRestsTheOtherContr
     EXPECT_EQ(Ctl(172)->GetTitle(), GetText(358));
     EXPECT_TRUE(Ctl(156)->IsEnabled());
     EXPECT_TRUE(Ctl(178)->IsEnabled()); // the fixed delay is still chosen
-    EXPECT_TRUE(Ctl(184)->IsEnabled());  // and so is a play count
+    EXPECT_TRUE(Ctl(184)->IsEnabled()); // and so is a play count
 
-    const std::vector<std::pair<int, int>> want = {{2, 65}, {1, 50}, {3, 65}, {1, 50}, {2, 66},
-                                                   {1, 50}, {3, 66}, {1, 50}};
+    const std::vector<std::pair<int, int>> want = {{2, 65}, {1, 50}, {3, 65}, {1, 50},
+                                                   {2, 66}, {1, 50}, {3, 66}, {1, 50}};
     ASSERT_EQ(Shape(), want);
     EXPECT_EQ(Page().Rows()[0].text, "↓  A");
     EXPECT_EQ(TypesAndValues(RowsFromItems(Stored(Page().SelectedMacroId()))), want);
