@@ -68,4 +68,14 @@ bool TakeModelOption(const char* command, std::vector<std::string>& args, std::o
 bool ModelOptionOrArgument(const char* command, std::vector<std::string>& args,
                            std::optional<std::string>& type);
 
+// The model named by --model TYPE (or TYPE), else the stored current model,
+// else the first model of the catalogue, with the user's data folder. Prints
+// the reason and returns an exit code on failure.
+struct SelectedModel {
+    std::string deviceAttr;
+    int deviceType = 0;
+    std::string dataFolder;
+};
+int SelectModel(const char* command, std::vector<std::string> args, SelectedModel& out);
+
 } // namespace korvanel::cli

@@ -16,16 +16,6 @@
 
 namespace korvanel::cli {
 
-namespace {
-
-struct SelectedModel {
-    SupportedDeviceEntry entry;
-    std::string dataFolder;
-};
-
-// The model named by TYPE, else the stored current model, else the first
-// model of the catalogue. Prints the reason and returns an exit code on
-// failure.
 int SelectModel(const char* command, std::vector<std::string> args, SelectedModel& out) {
     std::optional<std::string> typeArg;
     if (!ModelOptionOrArgument(command, args, typeArg))
@@ -60,16 +50,19 @@ int SelectModel(const char* command, std::vector<std::string> args, SelectedMode
                      model->device_type);
         return kExitFailed;
     }
-    out.entry = *model;
+    out.deviceAttr = model->device_attr;
+    out.deviceType = model->device_type;
     out.dataFolder = UserDataFolder(ProductCaption());
     return kExitOk;
 }
+
+namespace {
 
 int RunDbPath(const std::vector<std::string>& args) {
     SelectedModel m;
     if (int rc = SelectModel("db-path", args, m); rc != kExitOk)
         return rc;
-    std::printf("%sdb/%s_data1.db\n", m.dataFolder.c_str(), m.entry.device_attr.c_str());
+    std::printf("%sdb/%s_data1.db\n", m.dataFolder.c_str(), m.deviceAttr.c_str());
     return kExitOk;
 }
 
@@ -81,7 +74,7 @@ int RunProfiles(const std::vector<std::string>& args) {
 
     DeviceDatabase& db = DeviceDatabase::Instance();
     CreateFolders(m.dataFolder + "db");
-    if (!db.OpenForModel(m.dataFolder, m.entry.device_attr)) {
+    if (!db.OpenForModel(m.dataFolder, m.deviceAttr)) {
         std::fprintf(stderr,
                      "korvanelctl profiles: cannot open or create the database %s (locked by another "
                      "program, or not a database)\n",
@@ -89,7 +82,7 @@ int RunProfiles(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     const std::string program = ProgramFolder();
-    const std::string attr = m.entry.device_attr;
+    const std::string attr = m.deviceAttr;
     ProfileModel::Dependencies deps;
     deps.db = &db;
     deps.text = ProfileWord;

@@ -1,5 +1,7 @@
 #include "profiles/ExchangeStore.h"
 
+#include <algorithm>
+
 #include "store/DeviceDatabase.h"
 
 namespace korvanel {
@@ -29,6 +31,67 @@ std::vector<int> StoreImportedMacros(DeviceDatabase& db, const std::vector<Macro
         ids.push_back(id != 0 && transaction.Commit() ? id : 0);
     }
     return ids;
+}
+
+MacroImportResult ImportMacrosFromFile(DeviceDatabase& db, const std::string& path, bool set) {
+    MacroImportResult result;
+    XmlDocument doc;
+    if (!doc.LoadFile(path)) {
+        result.status = MacroFileStatus::Unreadable;
+        return result;
+    }
+    std::vector<MacroWithItems> macros;
+    if (set) {
+        auto read = ReadMacroSetFile(doc, {}, &result.truncated);
+        if (read)
+            macros = std::move(*read);
+        else
+            result.status = MacroFileStatus::NotMacroFile;
+    } else {
+        auto read = ReadMacroFile(doc, {}, &result.truncated);
+        if (read)
+            macros.push_back(std::move(*read));
+        else
+            result.status = MacroFileStatus::NotMacroFile;
+    }
+    const std::vector<int> ids = StoreImportedMacros(db, macros);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] != 0)
+            result.stored.push_back({ids[i], macros[i].header.name});
+    return result;
+}
+
+namespace {
+
+MacroWithItems StoredMacro(DeviceDatabase& db, const MacroHeader& header) {
+    MacroWithItems m{header, {}};
+    db.SelectMacroItems(header.macro_id, m.items);
+    std::stable_sort(m.items.begin(), m.items.end(),
+                     [](const MacroItem& a, const MacroItem& b) { return a.record_index < b.record_index; });
+    return m;
+}
+
+} // namespace
+
+MacroFileStatus ExportMacroToFile(DeviceDatabase& db, int macroId, std::string_view shownName,
+                                  const std::string& path) {
+    MacroHeader header;
+    if (!db.SelectMacroHeader(macroId, header))
+        return MacroFileStatus::NoMacro;
+    const MacroWithItems m = StoredMacro(db, header);
+    XmlDocument doc = BuildMacroFile(m.header, shownName, m.items);
+    return doc.SaveFile(path) ? MacroFileStatus::Ok : MacroFileStatus::Unwritable;
+}
+
+MacroFileStatus ExportAllMacrosToFile(DeviceDatabase& db, const std::string& path) {
+    std::vector<MacroHeader> headers;
+    db.SelectMacroHeaders(headers);
+    std::vector<MacroWithItems> macros;
+    macros.reserve(headers.size());
+    for (const MacroHeader& h : headers)
+        macros.push_back(StoredMacro(db, h));
+    XmlDocument doc = BuildMacroSetFile(macros);
+    return doc.SaveFile(path) ? MacroFileStatus::Ok : MacroFileStatus::Unwritable;
 }
 
 ProfileFileSource ProfileFileSourceOf(DeviceDatabase& db, int profile, std::string shownName, bool lighting) {

@@ -23,6 +23,33 @@ bool SaveMacroItems(DeviceDatabase& db, int macroId, const std::vector<MacroRow>
 // file order, 0 for a macro that could not be stored (it leaves nothing).
 std::vector<int> StoreImportedMacros(DeviceDatabase& db, const std::vector<MacroWithItems>& macros);
 
+// Macro exchange files between the database and a path. Reading failures
+// are told apart, so the user hears why nothing was imported.
+enum class MacroFileStatus {
+    Ok,
+    Unreadable,   // missing, unreadable, too large or not well-formed
+    NotMacroFile, // well-formed, but the root is no `macro`
+    Unwritable,   // the export could not be saved
+    NoMacro,      // the macro to export does not exist
+};
+struct ImportedMacro {
+    int id = 0;
+    std::string name; // as stored
+};
+struct MacroImportResult {
+    MacroFileStatus status = MacroFileStatus::Ok;
+    std::vector<ImportedMacro> stored; // in file order; macros the database refused are left out
+    bool truncated = false;            // the file held more than an import takes
+};
+// A single-macro file (`set` false) or a set file; every macro becomes a
+// new one.
+MacroImportResult ImportMacrosFromFile(DeviceDatabase& db, const std::string& path, bool set);
+// The single-macro file of `macroId`, its name written as `shownName`.
+MacroFileStatus ExportMacroToFile(DeviceDatabase& db, int macroId, std::string_view shownName,
+                                  const std::string& path);
+// The set file of every macro in database order, with their stored names.
+MacroFileStatus ExportAllMacrosToFile(DeviceDatabase& db, const std::string& path);
+
 // What an export of `profile` writes; `shownName` is the profile button's.
 ProfileFileSource ProfileFileSourceOf(DeviceDatabase& db, int profile, std::string shownName, bool lighting);
 

@@ -6,20 +6,17 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Paths.h"
+#include "ScratchStore.h"
 #include "profiles/ExchangeStore.h"
 #include "store/DeviceDatabase.h"
 
 namespace korvanel {
 namespace {
 
-class ExchangeStoreTest : public ::testing::Test {
+class ExchangeStoreTest : public test::ScratchStoreTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-exchange-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        CreateFolders(root + "/db");
-        ASSERT_TRUE(db.OpenForModel(root + "/", "k7w"));
+        ScratchStoreTest::SetUp();
         profile = db.InsertProfile("Profile 1", "");
         ASSERT_GT(profile, 0);
         for (int mode : {1, 3, 0}) {
@@ -32,17 +29,11 @@ protected:
             ASSERT_GT(db.InsertLightRow(l), 0);
         }
     }
-    void TearDown() override {
-        db.Close();
-        std::filesystem::remove_all(root);
-    }
     std::string Setting(const std::string& key) {
         std::string v;
         db.SelectConfigValue(profile, key, v);
         return v;
     }
-    std::string root;
-    DeviceDatabase db;
     int profile = 0;
 };
 

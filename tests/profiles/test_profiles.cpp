@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchStore.h"
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
 #include "store/DeviceDatabase.h"
@@ -51,24 +52,12 @@ public:
     void SetProfileButtonText(const std::string& text) override { texts.push_back(text); }
 };
 
-class ProfileModelTest : public ::testing::Test {
+class ProfileModelTest : public test::ScratchStoreTest {
 protected:
-    std::string root;
-    DeviceDatabase db;
     RecordingButton button;
     std::vector<int> defaultsAppliedTo;
     std::string word = "Profile";
 
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-profiles-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        CreateFolders(root + "/db");
-        ASSERT_TRUE(db.OpenForModel(root + "/", "k7w"));
-    }
-    void TearDown() override {
-        db.Close();
-        std::filesystem::remove_all(root);
-    }
     ProfileModel Model() {
         ProfileModel::Dependencies deps;
         deps.db = &db;

@@ -38,6 +38,20 @@ private:
     std::string data_;
 };
 
+// korvanelctl run from a test: the scratch home's settings and data, English
+// texts, the installation data of the build. False (skip) without the tool.
+inline bool PrepareCommandLine(const TempDataHome& home) {
+    if (!std::filesystem::exists(std::string(KORVANEL_BIN_DIR) + "/korvanelctl"))
+        return false;
+    ::setenv("XDG_CONFIG_HOME", home.Root().c_str(), 1);
+    ::setenv("LANG", "C", 1);
+    ::unsetenv("LANGUAGE");
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::unsetenv("KORVANEL_PROGRAM_DIR");
+    return true;
+}
+
 // Rows of a query run on its own connection to `file`, each row as the
 // column texts joined with "|".
 inline std::vector<std::string> QueryFile(const std::string& file, const char* sql) {

@@ -18,14 +18,8 @@ testing::CommandRun Ctl(const std::string& args) {
 class CliStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(std::string(KORVANEL_BIN_DIR) + "/korvanelctl"))
+        if (!test::PrepareCommandLine(home))
             GTEST_SKIP() << "korvanelctl is not built";
-        ::setenv("XDG_CONFIG_HOME", home.Root().c_str(), 1);
-        ::setenv("LANG", "C", 1);
-        ::unsetenv("LANGUAGE");
-        ::unsetenv("LC_ALL");
-        ::unsetenv("LC_MESSAGES");
-        ::unsetenv("KORVANEL_PROGRAM_DIR");
     }
     test::TempDataHome home;
 };

@@ -84,7 +84,7 @@ Automation::~Automation() {
 
 bool Automation::Accepts(const InstanceRequest& request) {
     return request.kind == InstanceRequest::Kind::Post && request.message >= kAutomationClick &&
-           request.message <= kAutomationSlide;
+           request.message <= kAutomationMenu;
 }
 
 bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
@@ -120,14 +120,24 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
         break;
     case kAutomationKey: {
         QWidget* to = QApplication::focusWidget();
+        // A modal dialog takes the keys, as it does on the desktop, even
+        // where the platform never activates it.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && (!to || to->window() != modal))
+            to = modal->focusWidget() ? modal->focusWidget() : modal;
         if (!to)
             to = QApplication::activeWindow();
         if (!to)
             to = window_.GetWidget();
         if (to) {
             // The capture reads the key symbol, as it does from the desktop.
-            QKeyEvent event(lParam ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
-                            0, static_cast<quint32>(wParam), 0);
+            // Printable Latin-1 symbols carry their key and text, as the
+            // desktop's events do, so they have a name in every layout.
+            const auto keysym = static_cast<quint32>(wParam);
+            const bool printable = keysym >= 0x20 && keysym <= 0x7e;
+            const QString text = printable ? QString(QChar(keysym)) : QString();
+            const int key = printable ? QChar(keysym).toUpper().unicode() : static_cast<int>(Qt::Key_unknown);
+            QKeyEvent event(lParam ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, 0, keysym, 0,
+                            text);
             QApplication::sendEvent(to, &event);
         }
         break;
@@ -141,6 +151,16 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
             }
         }
         break;
+    case kAutomationMenu: {
+        // The newest open pop-up menu takes the command as from a click.
+        const std::vector<HWND> windows = TopLevelWindows();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (auto* menu = dynamic_cast<MenuWnd*>(FromHandle(*it))) {
+                menu->Choose(static_cast<UINT>(wParam));
+                break;
+            }
+        break;
+    }
     default:
         return false;
     }

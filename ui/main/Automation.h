@@ -16,6 +16,7 @@
 //                                     the X key symbol KEYSYM, delivered to
 //                                     the window that has the focus
 //   korvanel --send 3006 ID POS       drags slider ID to POS and releases it
+//   korvanel --send 3007 COMMAND      chooses COMMAND in the open pop-up menu
 //
 // A file dialog opened meanwhile is answered with the path in DIR/file.txt
 // (no such file: cancelled).
@@ -47,6 +48,7 @@ inline constexpr std::uint32_t kAutomationType = 3003;
 inline constexpr std::uint32_t kAutomationNotify = 3004;
 inline constexpr std::uint32_t kAutomationKey = 3005;
 inline constexpr std::uint32_t kAutomationSlide = 3006;
+inline constexpr std::uint32_t kAutomationMenu = 3007;
 
 class Automation : public QObject {
 public:

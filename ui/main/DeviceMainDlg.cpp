@@ -505,8 +505,10 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         profiles_->OnRequest(wParam, lParam);
         return 1;
     case MessageAction::RawInput:
-    case MessageAction::MacroMenu:
         return 0;
+    case MessageAction::MacroMenu:
+        pages_->macros.OnMenuCommand(msg, static_cast<int>(wParam));
+        return 1;
     case MessageAction::ReapplyTexts:
         RefreshTexts();
         return MDialog::OnWindowMessage(msg, wParam, lParam);
@@ -734,7 +736,11 @@ void DeviceMainDlg::HideSaveWait() {
 }
 
 void DeviceMainDlg::StopMacroRecording() {
-    // Recording comes with the macro feature; nothing records yet.
+    Manager::RunOnGui([this] { pages_->macros.StopRecording(); }, alive_);
+}
+
+void DeviceMainDlg::RefreshMacroPage() {
+    Manager::RunOnGui([this] { pages_->macros.FillMacroLists(); }, alive_);
 }
 
 void DeviceMainDlg::DropDpiFocus() {

@@ -231,6 +231,7 @@ public:
     void RefreshPerformancePage(const ProfileSettings& settings) override;
     void RefreshLightingPage(const ProfileSettings& settings) override;
     void RefreshVersionLabels() override;
+    void RefreshMacroPage() override;
     void RefreshDpiValues(const ProfileSettings& settings) override;
     void RefreshReportRatePage(const ProfileSettings& settings) override;
     void SetBatteryInfo(int level, int charging) override;

@@ -97,6 +97,8 @@ protected:
         Key(keysym, true);
         Key(keysym, false);
     }
+    // Chooses `command` in the open pop-up menu.
+    void ChooseMenu(int command) { ASSERT_EQ(Send({kAutomationMenu, command}), 0); }
     // The next file dialog answers `path` (empty: cancelled).
     void AnswerFileDialog(const std::string& path) {
         ASSERT_TRUE(WriteTextFile(session_.Path("auto/file.txt").toStdString(), path));

@@ -117,16 +117,18 @@ public:
         return ctl.readAllStandardOutput().toStdString();
     }
     void SetEnv(const QString& name, const QString& value) { env_.insert(name, value); }
-    // Runs korvanelctl ARGS in the session's environment; its exit status
-    // (or -1) and what it printed.
-    int RunCtl(const QStringList& args, std::string* output = nullptr) {
+    // Runs korvanelctl ARGS in this session (its mice, store and trace); its
+    // exit status (-1 when it did not end), what it printed in `out`.
+    int RunCtl(const QStringList& args, std::string* out = nullptr, std::string* err = nullptr) {
         QProcess ctl;
         ctl.setProcessEnvironment(env_);
         ctl.start(QStringLiteral(KORVANEL_BIN_DIR "/korvanelctl"), args);
         if (!ctl.waitForFinished(15000))
             return -1;
-        if (output)
-            *output = ctl.readAllStandardOutput().toStdString();
+        if (out)
+            *out = ctl.readAllStandardOutput().toStdString();
+        if (err)
+            *err = ctl.readAllStandardError().toStdString();
         return ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;
     }
     std::string SocketPath() const { return SocketFor("Korvanel Mouse Center"); }

@@ -55,6 +55,10 @@ inline constexpr int kMouseFirmwareUpdate = 248;
 inline constexpr int kReceiverFirmwareUpdate = 249;
 inline constexpr int kInfoFactoryReset = 250;
 
+// The macro page: one-line hints over the empty macro and event lists.
+inline constexpr int kMacroListHint = 820;
+inline constexpr int kMacroEventsHint = 821;
+
 } // namespace korvanel::ids
 
 namespace korvanel::texts {
