@@ -35,9 +35,8 @@ MainPages::MainPages(DeviceMainDlg& window)
         else
             window.Shell().MessageBox(window, GetText(580), GetText(551), CUIMessageBox::kModeOk);
     };
-    // The key page's list of macros follows the macro page's (connected at
-    // the key page's side where it has one).
-    macros.onMacrosChanged = [] {};
+    // The key page's list of macros follows the macro page's.
+    macros.onMacrosChanged = [this] { keys.RefreshMacroChoices(); };
     info.onCheckReceiverFirmware = [&window] {
         window.Shell().MessageBox(window, GetText(580), GetText(552), CUIMessageBox::kModeOk);
     };
