@@ -412,14 +412,17 @@ bool MouseConnection::SendDpiColours() {
 
 bool MouseConnection::SendLightMode() {
     const int profile = Profile();
-    int mode = State().lightMode;
-    if (mode < 0)
-        mode = db_.SelectActiveLightMode(profile);
+    // The active row is the effect chosen last (the lighting page marks
+    // it); the mode last read stands in only when no row is marked.
+    int mode = db_.SelectActiveLightMode(profile);
     LightRecord row;
-    // Without the row there is nothing to send, and the active mark stays
-    // where it was.
-    if (!db_.SelectLightRow(profile, mode, row))
-        return true;
+    if (!db_.SelectLightRow(profile, mode, row) || row.status != 1) {
+        mode = State().lightMode;
+        // Without the row there is nothing to send, and the active mark
+        // stays where it was.
+        if (mode < 0 || !db_.SelectLightRow(profile, mode, row))
+            return true;
+    }
     MakeLightModeActive(mode);
     return SendSetting(LightModeFrame(row), Command::SetLightMode, "0x05: 设置灯光模式失败");
 }
@@ -452,7 +455,7 @@ void MouseConnection::ApplyProfile() {
         }
     }
     const bool lighting = port_.ModelFacts().lighting;
-    RefreshPages(kRefreshKeys | kRefreshReportRate | kRefreshLighting);
+    RefreshPages(kRefreshKeys | kRefreshPerformance | kRefreshLighting);
     SendKeyTable();
     if (lighting)
         SendLightMode();
@@ -500,7 +503,7 @@ void MouseConnection::FactoryReset() {
             ++notSent_;
         }
     }
-    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshDpiValues | kRefreshReportRate);
+    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshPerformance);
 
     if (!model.lighting)
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "link/Tasks.h"
 #include "platform/NumberText.h"
@@ -88,12 +89,11 @@ std::optional<int> SleepItemOf(int stored) {
 }
 
 std::string UnlistedSleepText(int stored, std::string_view unit) {
-    // Six steps make a minute: show whole minutes, or tenths where needed.
-    std::string text = std::to_string(stored / 6);
-    if (const int rest = stored % 6; rest != 0) {
-        const int tenths = std::abs(rest) * 10 / 6;
-        text += "." + std::to_string(tenths);
-    }
+    // Six steps make a minute: whole minutes, else to the nearest tenth.
+    const int tenths = (std::abs(stored) * 10 + 3) / 6;
+    std::string text = (stored < 0 ? "-" : "") + std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text += "." + std::to_string(tenths % 10);
     return text + " " + std::string(unit);
 }
 

@@ -1,6 +1,7 @@
 #include "performance/LightingEdits.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "link/LightingRows.h"
 #include "link/Tasks.h"
@@ -57,8 +58,8 @@ LightView LightViewOf(const LightRecord& row) {
     v.brightness = row.brightness;
     v.speed = row.speed;
     for (int i = 0; i < kLightSlots; ++i)
-        v.slots[i] = Colour(row.color_value[i]) & 0xFFFFFF;
-    v.colour = v.slots[0];
+        v.slotColours[i] = Colour(row.color_value[i]) & 0xFFFFFF;
+    v.colour = v.slotColours[0];
     v.backgroundHeight = LightBackgroundHeight(row.config_func);
     return v;
 }
@@ -98,7 +99,7 @@ EditOutcome StoreSpeed(DeviceDatabase& db, int profile, int mode, int value) {
 LightRecord WithColour(LightRecord row, Colour colour, int slot) {
     colour &= 0xFFFFFF;
     if (row.config_func & kLightColourSlotsBit) {
-        // The selected slot takes the colour; the other slots (the first
+        // The selected slot takes the colour; the other slotColours (the first
         // colour among them) keep theirs.
         row.color_value[slot >= 0 && slot < kLightSlots ? slot : 0] = int(colour);
     } else {
@@ -117,6 +118,52 @@ EditOutcome ApplyColour(DeviceDatabase& db, int profile, int mode, Colour colour
 ChannelCommit CommitChannel(std::string_view text) {
     const int value = ChannelFromText(text);
     return {value, text != std::to_string(value)};
+}
+
+EditOutcome StoreLightChange(DeviceDatabase& db, int profile, const LightChange& change) {
+    const int mode = change.mode ? *change.mode : db.SelectActiveLightMode(profile);
+    LightRecord row;
+    if (!db.SelectLightRow(profile, mode, row) || change.colours.size() > std::size_t(kLightSlots))
+        return {};
+    for (const std::optional<int>& step : {change.brightness, change.speed})
+        if (step && (*step < 0 || *step > kLightSteps))
+            return {};
+    if (change.brightness)
+        row.brightness = *change.brightness;
+    if (change.speed)
+        row.speed = *change.speed;
+    for (std::size_t i = 0; i < change.colours.size(); ++i)
+        row.color_value[i] = int(change.colours[i] & 0xFFFFFF);
+    DeviceDatabase::Transaction transaction(db);
+    if (!db.UpdateLightRow(mode, row) || !db.ActivateLightMode(profile, mode) || !transaction.Commit())
+        return {};
+    return EditOutcome::Queue(kTaskSetLightMode);
+}
+
+std::string ColourHex(Colour colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", RedOf(colour), GreenOf(colour), BlueOf(colour));
+    return text;
+}
+
+std::optional<Colour> ColourFromHex(std::string_view text) {
+    if (text.size() != 6)
+        return std::nullopt;
+    int channels[3] = {};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        int digit = 0;
+        if (ch >= '0' && ch <= '9')
+            digit = ch - '0';
+        else if (ch >= 'a' && ch <= 'f')
+            digit = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F')
+            digit = ch - 'A' + 10;
+        else
+            return std::nullopt;
+        channels[i / 2] = channels[i / 2] * 16 + digit;
+    }
+    return ComposeColour(channels[0], channels[1], channels[2]);
 }
 
 EditOutcome RestoreLighting(DeviceDatabase& db, int profile, const std::array<bool, 6>& lightEnable,

@@ -26,7 +26,7 @@ inline constexpr int kLightSteps = 4; // both sliders run 0..4
 struct LightGroups {
     bool brightness = false;
     bool speed = false;
-    bool slots = false;
+    bool slotColours = false;
     bool colourChoice = false;
     bool operator==(const LightGroups&) const = default;
 };
@@ -43,7 +43,7 @@ struct LightView {
     LightGroups groups;
     int brightness = 0;
     int speed = 0;
-    std::array<Colour, kLightSlots> slots{};
+    std::array<Colour, kLightSlots> slotColours{};
     Colour colour = 0; // the colour-choice group's colour (the first one)
     int backgroundHeight = 0;
 };
@@ -79,6 +79,24 @@ struct ChannelCommit {
     bool rewritten = false;
 };
 ChannelCommit CommitChannel(std::string_view text);
+
+// A change of the profile's lighting made in one go (the command line):
+// the effect to make active (else the active one), its brightness and
+// speed, and colours for its first slots in order.
+struct LightChange {
+    std::optional<int> mode;
+    std::optional<int> brightness;
+    std::optional<int> speed;
+    std::vector<Colour> colours; // at most seven
+};
+// Stores the change into the effect's row and makes it the active one;
+// task 8. Nothing when the profile has no row of that effect or a value
+// lies outside what the row takes.
+EditOutcome StoreLightChange(DeviceDatabase& db, int profile, const LightChange& change);
+
+// A colour as "RRGGBB" (red first) and back; nothing for any other text.
+std::string ColourHex(Colour colour);
+std::optional<Colour> ColourFromHex(std::string_view text);
 
 // The restore: the lighting rows of every stored profile deleted and the
 // current profile's defaults created again; task 8.

@@ -275,6 +275,7 @@ TEST(AdvancedControls, SleepItemsAndValuesNoItemCarries) {
     EXPECT_EQ(UnlistedSleepText(42, "min"), "7 min");
     EXPECT_EQ(UnlistedSleepText(45, "min"), "7.5 min");
     EXPECT_EQ(UnlistedSleepText(0, "min"), "0 min");
+    EXPECT_EQ(UnlistedSleepText(1, "min"), "0.2 min") << "ten seconds";
 }
 
 TEST_F(ProfileStoreTest, EachAdvancedEditStoresItsKeysAndQueuesItsTask) {
@@ -370,7 +371,7 @@ TEST_F(LightingTest, DefaultRowsFollowTheEnabledEffects) {
     EXPECT_EQ(view.brightness, 4);
     EXPECT_EQ(view.speed, 2);
     EXPECT_EQ(view.colour, 255u);
-    EXPECT_EQ(view.slots[6], 16777215u);
+    EXPECT_EQ(view.slotColours[6], 16777215u);
     EXPECT_EQ(EnsureDefaultLighting(db, profile, kAll, 3), 0) << "rows exist already";
 }
 
@@ -415,6 +416,42 @@ TEST_F(LightingTest, EffectBrightnessSpeedAndRestore) {
     EXPECT_EQ(Rows().size(), 3u);
     EXPECT_EQ(Row(2).brightness, 4);
     EXPECT_EQ(db.SelectActiveLightMode(profile), 1);
+}
+
+TEST_F(LightingTest, ACommandLineChangeStoresTheRowAsThePageDoes) {
+    EnsureDefaultLighting(db, profile, kAll, 4);
+    LightChange change;
+    change.mode = 2;
+    change.brightness = 1;
+    change.speed = 4;
+    change.colours = {*ColourFromHex("00FF00"), *ColourFromHex("0000ff")};
+    EXPECT_EQ(StoreLightChange(db, profile, change).tasks, std::vector<int>{kTaskSetLightMode});
+    const LightRecord row = Row(2);
+    EXPECT_EQ(row.brightness, 1);
+    EXPECT_EQ(row.speed, 4);
+    EXPECT_EQ(row.color_value[0], 65280);
+    EXPECT_EQ(row.color_value[1], 16711680);
+    EXPECT_EQ(row.color_value[2], 16711680) << "the third slot keeps its blue";
+    EXPECT_EQ(db.SelectActiveLightMode(profile), 2);
+
+    // Without a mode the active effect changes; bad values change nothing.
+    LightChange speed;
+    speed.speed = 1;
+    EXPECT_FALSE(StoreLightChange(db, profile, speed).Nothing());
+    EXPECT_EQ(Row(2).speed, 1);
+    LightChange bad;
+    bad.brightness = 5;
+    EXPECT_TRUE(StoreLightChange(db, profile, bad).Nothing());
+    bad = {};
+    bad.mode = 9;
+    EXPECT_TRUE(StoreLightChange(db, profile, bad).Nothing());
+    EXPECT_EQ(db.SelectActiveLightMode(profile), 2);
+    EXPECT_EQ(Row(2).brightness, 1);
+
+    EXPECT_EQ(ColourHex(255), "FF0000");
+    EXPECT_EQ(ColourHex(16711680), "0000FF");
+    for (const char* text : {"", "FF00", "GG0000", "FF00001", "0xFF00"})
+        EXPECT_FALSE(ColourFromHex(text)) << text;
 }
 
 } // namespace
