@@ -504,6 +504,14 @@ void MouseConnection::FactoryReset() {
         }
     }
     RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshPerformance);
+    // The mouse comes back with its firmware's own stages and rates, the
+    // profile with the description's: the profile is written to the mouse,
+    // so what the pages show is what the mouse does.
+    SendDpiStages();
+    SendDpiColours();
+    SendReportRate();
+    SendAdvanced();
+    SendSleepOptions();
 
     if (!model.lighting)
         return;

@@ -174,6 +174,8 @@ TEST_F(PageTest, TheInformationPageAsksItsCompositionForEachButton) {
     EXPECT_EQ(host.GetControl(ids::kMouseVersion)->GetTitle(), GetText(texts::kMouseFirmware) + ": V1.23");
     EXPECT_TRUE(host.GetControl(ids::kMouseFirmwareUpdate)->IsEnabled());
     EXPECT_FALSE(host.GetControl(ids::kReceiverFirmwareUpdate)->IsEnabled());
+    page.ShowVersions(kNoConnection, 0); // no interface: the release number 0
+    EXPECT_EQ(host.GetControl(ids::kMouseVersion)->GetTitle(), GetText(texts::kMouseFirmware) + ": V0.0");
     for (int id : {ids::kMouseFirmwareUpdate, ids::kReceiverFirmwareUpdate, ids::kInfoFactoryReset})
         EXPECT_EQ(page.OnNotify(id, NOTIFY_CLICK, 0, 0), 1);
     EXPECT_EQ(asked, (std::vector<std::string>{"mouse", "receiver", "reset"}));
