@@ -284,8 +284,9 @@ TEST_F(FlowTest, WholeProfileWriteInItsOrder) {
     window.ClearLog();
     connection.ApplyProfile();
     EXPECT_EQ(Commands(), (Codes{0x09, 0x05, 0x03, 0x04, 0x02, 0x06, 0x07}));
-    // The pages are handed the profile's values, not asked to read them.
-    EXPECT_TRUE(window.Has("refresh rate " + Value("report_rate")));
+    // The pages are handed the profile's values, not asked to read them;
+    // the whole performance page shows the profile switched to.
+    EXPECT_TRUE(window.Has("refresh performance " + std::to_string(connection.CurrentProfile())));
     // A model without lighting leaves the light command out.
     window.facts.lighting = false;
     connection.ApplyProfile();

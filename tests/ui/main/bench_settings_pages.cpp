@@ -45,6 +45,8 @@ struct Stack {
         for (int p = 1; p <= 4; ++p)
             db.InsertProfile("Profile", "");
         window.saved = 1;
+        window.facts.deviceAttr = "k7w";
+        window.facts.programFolder = std::string(KORVANEL_BIN_DIR) + "/";
         connection.InitialDiscovery();
         connection.RefreshAndReadConfiguration(false);
         devices.SetInterruptCheck([this] { return worker.StopRequested(); });
@@ -75,12 +77,18 @@ struct Stack {
         std::filesystem::remove_all(root, ec);
     }
     bool Ready(benchmark::State& state) {
-        if (connection.LastReadResult() != 1)
-            state.SkipWithError("the virtual mouse did not answer");
-        return connection.LastReadResult() == 1;
+        if (connection.LastReadResult() != 1 || connection.CurrentProfile() <= 0)
+            state.SkipWithError("the virtual mouse did not answer, or no profile is open");
+        return connection.LastReadResult() == 1 && connection.CurrentProfile() > 0;
     }
-    // Waits until the worker has performed `count` tasks in all.
-    void WaitForTasks(uint64_t count) { worker.WaitForCompleted(count); }
+    // Waits until the worker has performed `count` tasks in all; false after
+    // a second without.
+    bool WaitForTasks(uint64_t count) {
+        const auto end = Clock::now() + std::chrono::seconds(1);
+        while (worker.CompletedTasks() < count && Clock::now() < end)
+            std::this_thread::yield();
+        return worker.CompletedTasks() >= count;
+    }
 
     test::VirtualServerProcess server;
     std::unique_ptr<HidBackend> backend;
@@ -123,7 +131,10 @@ void BM_ReportRateClickToFrame(benchmark::State& state) {
         const int64_t clicked = Clock::now().time_since_epoch().count();
         s.page.OnNotify(ids::kReportRates, NOTIFY_CLICK, 3 + phase++ % 2, 0); // 1000 Hz, 2000 Hz
         const int64_t handled = Clock::now().time_since_epoch().count();
-        s.WaitForTasks(done + 1);
+        if (!s.WaitForTasks(done + 1)) {
+            state.SkipWithError("the click queued nothing");
+            break;
+        }
         const int64_t written = s.lastWrite.load();
         const double seconds = std::chrono::duration<double>(Clock::duration(written - handled)).count();
         state.SetIterationTime(std::max(seconds, 0.0));
@@ -157,7 +168,10 @@ void BM_DpiSliderDragOf100Moves(benchmark::State& state) {
             s.page.OnNotify(ids::kDpiSlider, NOTIFY_CHANGING, WPARAM(p), 0);
         }
         s.page.OnNotify(ids::kDpiSlider, NOTIFY_CLICK, WPARAM(199), 0);
-        s.WaitForTasks(done + (s.queued.load() - queuedBefore));
+        if (!s.WaitForTasks(done + (s.queued.load() - queuedBefore))) {
+            state.SkipWithError("the release's write did not happen");
+            break;
+        }
         ++drags;
     }
     // Each exchange is one write of the request (the reply is read).
