@@ -53,14 +53,15 @@ std::string StageValues(const DPIControl& stages) {
     return text;
 }
 
-// A click flips a check box or selects a radio as the user's click does;
+// A click flips a check box or selects a radio or colour button as the
+// user's click does;
 // of several controls sharing the id, `index` names which.
 void ClickCheckable(MWindow& window, int id, int index) {
     int n = 0;
     for (MControl* c : window.GetControls()) {
         if (c->GetID() != id || n++ != index)
             continue;
-        if (dynamic_cast<CRadioButton*>(c))
+        if (dynamic_cast<CRadioButton*>(c) || dynamic_cast<CColorButton*>(c))
             c->SetCheck(true);
         else if (dynamic_cast<CCheckButton*>(c))
             c->SetCheck(!c->GetCheck());

@@ -5,7 +5,8 @@
 //
 //   korvanel --send 3001 ID [PARAM]   a click (code 2) on control ID with PARAM
 //                                     (48 with an item index changes the tab;
-//                                     a check box flips, a radio is chosen,
+//                                     a check box flips, a radio or colour
+//                                     button is chosen,
 //                                     PARAM naming which of those sharing ID)
 //   korvanel --send 3002 N            saves the window as DIR/shot-N.png
 //   korvanel --send 3003 ID           types DIR/input.txt into edit ID (its
