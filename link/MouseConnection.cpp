@@ -412,14 +412,17 @@ bool MouseConnection::SendDpiColours() {
 
 bool MouseConnection::SendLightMode() {
     const int profile = Profile();
-    int mode = State().lightMode;
-    if (mode < 0)
-        mode = db_.SelectActiveLightMode(profile);
+    // The active row is the effect chosen last (the lighting page marks
+    // it); the mode last read stands in only when no row is marked.
+    int mode = db_.SelectActiveLightMode(profile);
     LightRecord row;
-    // Without the row there is nothing to send, and the active mark stays
-    // where it was.
-    if (!db_.SelectLightRow(profile, mode, row))
-        return true;
+    if (!db_.SelectLightRow(profile, mode, row) || row.status != 1) {
+        mode = State().lightMode;
+        // Without the row there is nothing to send, and the active mark
+        // stays where it was.
+        if (mode < 0 || !db_.SelectLightRow(profile, mode, row))
+            return true;
+    }
     MakeLightModeActive(mode);
     return SendSetting(LightModeFrame(row), Command::SetLightMode, "0x05: 设置灯光模式失败");
 }
@@ -516,7 +519,15 @@ void MouseConnection::FactoryReset() {
             ++notSent_;
         }
     }
-    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshDpiValues | kRefreshReportRate);
+    RefreshPages(kRefreshKeys | kRefreshMacros | kRefreshPerformance);
+    // The mouse comes back with its firmware's own stages and rates, the
+    // profile with the description's: the profile is written to the mouse,
+    // so what the pages show is what the mouse does.
+    SendDpiStages();
+    SendDpiColours();
+    SendReportRate();
+    SendAdvanced();
+    SendSleepOptions();
 
     if (!model.lighting)
         return;

@@ -31,6 +31,7 @@ ProfileSettings ReadProfileSettings(DeviceDatabase& db, int profile, bool withLi
         s.dpiColour[n] = StoredInt(db, profile, stage + "_rgb").value_or(-1);
     }
     s.liftOff = StoredInt(db, profile, "liftoff_height").value_or(0);
+    db.SelectConfigValue(profile, "liftoff_height", s.liftOffText);
     s.sensorFlag = StoredInt(db, profile, "sensor_flag").value_or(0);
     s.sleepLight = StoredInt(db, profile, "sleep_light");
     if (std::string respond; db.SelectConfigValue(profile, "button_respondtime", respond))

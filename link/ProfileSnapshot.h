@@ -24,6 +24,7 @@ struct ProfileSettings {
     std::array<int, kProfileDpiStages> dpi{};
     std::array<int, kProfileDpiStages> dpiColour{-1, -1, -1, -1, -1, -1}; // -1: no colour stored
     int liftOff = 0;
+    std::string liftOffText; // as stored: only "2" is the high setting
     int sensorFlag = 0;
     std::optional<int> sleepLight;          // nothing: the key has no row
     std::optional<std::string> respondTime; // shown as stored

@@ -174,7 +174,7 @@ TEST_F(DeviceCommands, ResetRestoresTheFirmwareAndTheFourProfiles) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto fw = State();
     EXPECT_EQ(fw.at("report_rate"), "1");
-    EXPECT_EQ(fw.at("sleep_light"), "1");
+    EXPECT_EQ(fw.at("sleep_light"), "6"); // the restored profile's, written after the reset
     EXPECT_EQ(fw.at("light_mode"), "4");
     DeviceDatabase& db = Database();
     for (int p = 1; p <= 4; ++p) {

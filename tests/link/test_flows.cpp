@@ -330,11 +330,13 @@ TEST_F(FlowTest, FactoryResetRestoresMouseAndProfiles) {
     Commands();
 
     connection.FactoryReset();
-    // Reset, lighting reset, light mode read; the mouse came back with effect 4.
-    EXPECT_EQ(Commands(), (Codes{0x0F, 0x0E, 0x15}));
+    // Reset, the profile's stages, colours, rate, sensor and sleep options,
+    // lighting reset, light mode read; the mouse came back with effect 4.
+    EXPECT_EQ(Commands(), (Codes{0x0F, 0x03, 0x04, 0x02, 0x06, 0x07, 0x0E, 0x15}));
     const sim::FirmwareState after = Firmware();
     EXPECT_EQ(after.reportRate, 1);
     EXPECT_EQ(after.lightMode, 4);
+    EXPECT_EQ(after.dpiX[0], 8) << "the description's 400 DPI, not the firmware's own 800";
     for (int p = 1; p <= 4; ++p) {
         EXPECT_EQ(Value("sleep_light", p), "6") << p; // the description's default
         EXPECT_EQ(Value("dpi_group5_value", p), "12000") << p;
@@ -359,8 +361,8 @@ TEST_F(FlowTest, FactoryResetPutsEffectFourWhenTheMouseKeepsAnother) {
     ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::Silent, 0}));
     Commands();
     connection.FactoryReset();
-    // Unanswered: the local reset still happens, and nothing further is asked.
-    EXPECT_EQ(Commands(), (Codes{0x0F, 0x0E, 0x15}));
+    // Unanswered: the local reset still happens, each command is tried once.
+    EXPECT_EQ(Commands(), (Codes{0x0F, 0x03, 0x04, 0x02, 0x06, 0x07, 0x0E, 0x15}));
     EXPECT_EQ(Value("sleep_light", 4), "6");
     EXPECT_EQ(db.SelectActiveLightMode(1), 3); // the description's default effect
 }

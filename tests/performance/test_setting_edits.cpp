@@ -15,6 +15,7 @@
 #include "performance/SettingEdits.h"
 #include "platform/Paths.h"
 #include "store/DeviceDatabase.h"
+#include "tests/performance/ProfileStoreTest.h"
 
 namespace korvanel {
 namespace {
@@ -70,31 +71,6 @@ TEST(SettingRuleOf, TaskAndAcceptedValuesOfEveryKey) {
         EXPECT_EQ(rule->accepted.empty(), c.accepted) << c.key << " = " << c.value << ": " << rule->accepted;
     }
 }
-
-class ProfileStoreTest : public ::testing::Test {
-protected:
-    std::string root;
-    DeviceDatabase db;
-    int profile = 0;
-
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-perf-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        CreateFolders(root + "/db");
-        ASSERT_TRUE(db.OpenForModel(root + "/", "k7w"));
-        profile = db.InsertProfile("Profile 1", "");
-        ASSERT_GT(profile, 0);
-    }
-    void TearDown() override {
-        db.Close();
-        std::filesystem::remove_all(root);
-    }
-    std::string Stored(const std::string& key) {
-        std::string text;
-        db.SelectConfigValue(profile, key, text);
-        return text;
-    }
-};
 
 TEST_F(ProfileStoreTest, EditsStoreWhatThePagesStore) {
     struct Case {

@@ -45,6 +45,30 @@ MWindow* TargetOf(DeviceMainDlg& main, int id) {
     return main.GetSafeHwnd() ? &main : nullptr;
 }
 
+// The stages' values in order, as "400,800,1600".
+std::string StageValues(const DPIControl& stages) {
+    std::string text;
+    for (const DPIStage& stage : stages.GetItems())
+        text += (text.empty() ? "" : ",") + std::to_string(stage.value);
+    return text;
+}
+
+// A click flips a check box or selects a radio or colour button as the
+// user's click does;
+// of several controls sharing the id, `index` names which.
+void ClickCheckable(MWindow& window, int id, int index) {
+    int n = 0;
+    for (MControl* c : window.GetControls()) {
+        if (c->GetID() != id || n++ != index)
+            continue;
+        if (dynamic_cast<CRadioButton*>(c) || dynamic_cast<CColorButton*>(c))
+            c->SetCheck(true);
+        else if (dynamic_cast<CCheckButton*>(c))
+            c->SetCheck(!c->GetCheck());
+        return;
+    }
+}
+
 void ListControls(std::ostringstream& out, const MWindow& window, const std::string& prefix) {
     for (const MControl* c : window.GetControls()) {
         std::string value;
@@ -52,6 +76,14 @@ void ListControls(std::ostringstream& out, const MWindow& window, const std::str
             value = std::to_string(slider->GetProgress());
         else if (const auto* list = dynamic_cast<const MListBase*>(c))
             value = std::to_string(list->GetCurSel());
+        else if (const auto* stages = dynamic_cast<const DPIControl*>(c))
+            value = StageValues(*stages);
+        else if (const auto* colour = dynamic_cast<const CColorButton*>(c))
+            value = std::to_string(colour->GetColor());
+        else if (const auto* palette = dynamic_cast<const MPalette*>(c))
+            value = std::to_string(palette->GetColor());
+        else if (const auto* area = dynamic_cast<const CArea*>(c))
+            value = area->GetColor() ? std::to_string(*area->GetColor()) : std::string();
         out << prefix << c->GetID() << '=' << (c->IsVisible() ? 1 : 0) << '|' << (c->IsEnabled() ? 1 : 0)
             << '|' << (c->GetCheck() ? 1 : 0) << '|' << value << '|' << c->GetTitle() << '\n';
     }
@@ -98,6 +130,7 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
             // A toggle button changes its state before it reports, as under the mouse.
             if (auto* toggle = dynamic_cast<MButton3*>(target->GetControl(id)))
                 toggle->SetCheck(!toggle->GetCheck());
+            ClickCheckable(*target, id, static_cast<int>(lParam));
             target->NotifyControl(id, NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
         }
         break;
@@ -110,7 +143,11 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
     case kAutomationType:
         if (MWindow* target = TargetOf(window_, id); target && target->GetControl(id)) {
             target->NotifyControl(id, NOTIFY_SETFOCUS, 0, 0);
-            target->GetControl(id)->SetTitle(ReadWhole(folder_ + "input.txt"));
+            // The stage control's edit is the selected stage's, not its title.
+            if (auto* stages = dynamic_cast<DPIControl*>(target->GetControl(id)))
+                stages->SetEditText(ReadWhole(folder_ + "input.txt"));
+            else
+                target->GetControl(id)->SetTitle(ReadWhole(folder_ + "input.txt"));
             target->NotifyControl(id, NOTIFY_KILLFOCUS, 0, 0);
         }
         break;

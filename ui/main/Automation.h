@@ -4,7 +4,10 @@
 // and takes extra messages through --send:
 //
 //   korvanel --send 3001 ID [PARAM]   a click (code 2) on control ID with PARAM
-//                                     (48 with an item index changes the tab)
+//                                     (48 with an item index changes the tab;
+//                                     a check box flips, a radio or colour
+//                                     button is chosen,
+//                                     PARAM naming which of those sharing ID)
 //   korvanel --send 3002 N            saves the window as DIR/shot-N.png
 //   korvanel --send 3003 ID           types DIR/input.txt into edit ID (its
 //                                     focus enters, the text is set, the
@@ -27,7 +30,9 @@
 // picker.<i> ("name|type|kind|state"), shot (the last N saved), and for
 // every control of the main window and of an open dialog
 // ctl.<id>="visible|enabled|checked|value|title" (value: a slider's
-// position, a list's selected index, otherwise empty); a dialog's controls
+// position, a list's selected index, the DPI stages' values as "400,800",
+// the colour of a colour button, palette or preview, otherwise empty); a
+// dialog's controls
 // are listed as dlg.<window name>.<id>.
 #pragma once
 

@@ -50,6 +50,7 @@ ProfileSettings Sample() {
     s.dpi = {400, 800, 1600, 3200, 6400, 12000};
     s.dpiColour = {255, -1, 65280, -1, -1, -1};
     s.liftOff = 2;
+    s.liftOffText = "2";
     s.sleepLight = 60;
     s.respondTime = "8";
     s.moveWakeup = 1;
@@ -70,7 +71,8 @@ TEST_F(PageTest, PerformancePageShowsTheSnapshotItIsHanded) {
 
     auto* stages = Ctl<DPIControl>(ids::kDpiStages);
     ASSERT_NE(stages, nullptr);
-    for (int n = 0; n < kProfileDpiStages; ++n)
+    ASSERT_EQ(stages->GetItemCount(), s.dpiCount) << "as many stages as the profile uses";
+    for (int n = 0; n < s.dpiCount; ++n)
         EXPECT_EQ(stages->GetDPIValue(n), s.dpi[n]) << n;
     EXPECT_EQ(stages->GetItemColor(0), 255u);
     EXPECT_EQ(stages->GetItemColor(2), 65280u);
@@ -136,7 +138,7 @@ TEST_F(PageTest, LightingPageKeepsItsRowsForAnotherLanguage) {
     EXPECT_EQ(modes->GetItemText(0), "Mine");
     EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), 4);
     EXPECT_EQ(Ctl<MSliderBase>(ids::kBrightness)->GetProgress(), 3);
-    EXPECT_EQ(host.GetControl(ids::kSpeed - 1)->GetTitle(), "2");
+    EXPECT_EQ(host.GetControl(ids::kSpeed - 1)->GetTitle(), GetText(279) + ": 2");
     EXPECT_EQ(Ctl<CColorButton>(ids::kFirstLightColour)->GetColor(), 0x112233u);
 
     const int before = CurrentLanguage();
@@ -172,6 +174,8 @@ TEST_F(PageTest, TheInformationPageAsksItsCompositionForEachButton) {
     EXPECT_EQ(host.GetControl(ids::kMouseVersion)->GetTitle(), GetText(texts::kMouseFirmware) + ": V1.23");
     EXPECT_TRUE(host.GetControl(ids::kMouseFirmwareUpdate)->IsEnabled());
     EXPECT_FALSE(host.GetControl(ids::kReceiverFirmwareUpdate)->IsEnabled());
+    page.ShowVersions(kNoConnection, 0); // no interface: the release number 0
+    EXPECT_EQ(host.GetControl(ids::kMouseVersion)->GetTitle(), GetText(texts::kMouseFirmware) + ": V0.0");
     for (int id : {ids::kMouseFirmwareUpdate, ids::kReceiverFirmwareUpdate, ids::kInfoFactoryReset})
         EXPECT_EQ(page.OnNotify(id, NOTIFY_CLICK, 0, 0), 1);
     EXPECT_EQ(asked, (std::vector<std::string>{"mouse", "receiver", "reset"}));

@@ -27,12 +27,16 @@ inline constexpr int kNextDevice = 61;
 inline constexpr int kSettingsVersion = 274;
 
 // The performance page.
+inline constexpr int kDpiReset = 115;
 inline constexpr int kDpiStages = 116;
 inline constexpr int kDpiSlider = 117;
+inline constexpr int kDpiApply = 118;
 inline constexpr int kDpiCount = 120;
+inline constexpr int kReportRateReset = 124;
 inline constexpr int kReportRates = 125;
 inline constexpr int kLiftOffLow = 129;
 inline constexpr int kLiftOffHigh = 130;
+inline constexpr int kSensorOptions = 134; // all three boxes
 inline constexpr int kResponseTime = 139;
 inline constexpr int kMoveWakeup = 143;
 inline constexpr int kMoveCloseLight = 144;
@@ -40,11 +44,23 @@ inline constexpr int kSleepTime = 145;
 inline constexpr int kDesktopMouseSettings = 149;
 
 // The lighting page.
+inline constexpr int kLightBackground = 192;
 inline constexpr int kLightModes = 197;
+inline constexpr int kLightRestore = 201;
+inline constexpr int kBrightnessLabel = 203;
 inline constexpr int kBrightness = 204;
+inline constexpr int kSpeedLabel = 206;
 inline constexpr int kSpeed = 207;
+inline constexpr int kPresetLabel = 208;
+inline constexpr int kFirstPresetColour = 209;
+inline constexpr int kPresetColours = 8;
+inline constexpr int kSlotLabel = 217;
 inline constexpr int kFirstLightColour = 218;
 inline constexpr int kLightColours = 7;
+inline constexpr int kColourCaption = 225;
+inline constexpr int kLightPalette = 226;
+inline constexpr int kLightPreview = 227;
+inline constexpr int kRedField = 231; // green 232, blue 233
 
 // The device-information page.
 inline constexpr int kMouseVersion = 243;

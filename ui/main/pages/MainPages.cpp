@@ -5,6 +5,7 @@
 #include "link/TaskQueue.h"
 #include "link/Tasks.h"
 #include "shell/Language.h"
+#include "ui/dialogs/MousePaletteDlg.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/DeviceMainDlg.h"
 
@@ -37,6 +38,21 @@ MainPages::MainPages(DeviceMainDlg& window)
     };
     // The key page's list of macros follows the macro page's.
     macros.onMacrosChanged = [this] { keys.RefreshMacroChoices(); };
+    // The settings pages store through the window's database into the
+    // worker's current profile and queue their writes with the worker.
+    SettingsServices services;
+    services.db = &window.Database();
+    services.profile = [&window] { return window.CurrentProfile(); };
+    services.queue = [&window](int task) { window.Queue().Push(task); };
+    services.saveNotice = [&window] { window.ShowSaveWait(); };
+    services.dpiIndicator = [&window](int dpi) { window.ShowDpiIndicator(dpi); };
+    services.confirm = [&window](int text, int title) {
+        return window.Shell().MessageBox(window, GetText(text), GetText(title), CUIMessageBox::kModeOkCancel);
+    };
+    services.pickColour = [&window](Colour initial) { return MousePaletteDlg(initial).Run(window.GetSafeHwnd()); };
+    services.model = [&window] { return window.ModelFacts(); };
+    performance.services = services;
+    lighting.services = services;
     info.onCheckReceiverFirmware = [&window] {
         window.Shell().MessageBox(window, GetText(580), GetText(552), CUIMessageBox::kModeOk);
     };

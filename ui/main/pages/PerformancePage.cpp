@@ -4,28 +4,17 @@
 #include <tuple>
 
 #include "devices/ModelDescription.h"
+#include "link/Tasks.h"
+#include "performance/AdvancedSettings.h"
 #include "shell/Language.h"
+#include "store/DeviceDatabase.h"
+#include "store/ProfileDefaults.h"
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/pages/ControlIds.h"
 
 namespace korvanel {
 
 using namespace DUI;
-
-namespace {
-
-struct RateChoice {
-    const char* text;
-    int code;
-    COLORREF colour;
-};
-// The first four are offered to every mouse; the last three only to one
-// that reports seven rate options.
-constexpr RateChoice kRates[] = {{"125Hz", 8, 67825},     {"250Hz", 4, 15559424},   {"500Hz", 2, 5109248},
-                                 {"1000Hz", 1, 2139135},  {"2000Hz", 16, 13173035}, {"4000Hz", 32, 16776960},
-                                 {"8000Hz", 64, 16777215}};
-
-} // namespace
 
 void PerformancePage::Build() {
     UseContainer(52);
@@ -69,11 +58,11 @@ void PerformancePage::Build() {
 
     rate_ = BeginGroup({});
     Text(head({121, 122, 255, 123, 124, 257}, 330, 160), 256);
-    // Seven rates share the row when the mouse offers them all.
-    auto* rate = Add<ReporteCtrl>(125, {15, 60, 315, 110}, 10);
-    const int rates[] = {125, 250, 500, 1000};
-    for (int i = 0; i < 4; ++i)
-        rate->AddItem(std::to_string(rates[i]), rates[i], RGB(25, 211, 255));
+    // Seven rates share the row when the mouse offers them all: a small
+    // font leaves each label a margin in its box.
+    auto* rate = Add<ReporteCtrl>(125, {15, 60, 315, 110}, 8);
+    for (const RateChoice& choice : OfferedRates(4))
+        rate->AddItem(choice.text, choice.code, choice.colour);
 
     lod_ = BeginGroup({});
     Text(head({126, 127, 501, 128}, 330, 160), 502);
@@ -100,6 +89,7 @@ void PerformancePage::Build() {
         box->SetSkin("btn_checkbox.png", 8);
         Text(box, options[i]);
         box->SetCheck(i == 2);
+        sensorBoxes_[i] = box;
     }
 
     response_ = BeginGroup({});
@@ -112,14 +102,7 @@ void PerformancePage::Build() {
     AddLabel(142, {15, 45, 130, 75}, 532, 14);
     auto* sleepBox = Add<MComboBox>(145, {140, 45, 315, 75}, 14);
     sleepBox->SetSkin("img_combobox.png", 4);
-    Composed([sleepBox] {
-        const int minutes[] = {1, 2, 5, 6, 10, 15, 20, 30};
-        const int selected = sleepBox->GetCurSel();
-        sleepBox->DeleteAllItems();
-        for (int m : minutes)
-            sleepBox->AddItem(std::to_string(m) + " " + GetText(537), m * 6);
-        sleepBox->SetCurSel(selected);
-    });
+    Composed([this] { FillSleepItems(); });
     auto* wake = Add<CCheckButton>(143, {15, 85, 315, 115}, 14);
     auto* lightOff = Add<CCheckButton>(144, {15, 120, 315, 150}, 14);
     wake->SetSkin("btn_checkbox.png", 8);
@@ -165,58 +148,306 @@ void PerformancePage::Layout(const MRect& client, double s) {
     MainPage::Layout(client, s);
 }
 
-LRESULT PerformancePage::OnNotify(int id, int code, WPARAM /*param*/, LPARAM /*extra*/) {
-    if (id == ids::kDesktopMouseSettings && code == NOTIFY_CLICK) {
+namespace {
+
+// Lists report the item picked as the parameter; the list shows it already
+// when the user picked it, a notification from elsewhere selects it here.
+int Picked(MListBase* list, WPARAM param) {
+    if (!list)
+        return -1;
+    if (int(param) >= 0 && int(param) < list->GetCount() && int(param) != list->GetCurSel())
+        list->SetCurSel(int(param));
+    return list->GetCurSel();
+}
+
+} // namespace
+
+LRESULT PerformancePage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
+    using namespace ids;
+    if (id == kDesktopMouseSettings && code == NOTIFY_CLICK) {
         if (openDesktopMouseSettings_)
             openDesktopMouseSettings_();
         return 1;
     }
+    if (id == kDpiStages) {
+        auto* stages = Find<DPIControl>(kDpiStages);
+        if (stages && code == NOTIFY_CLICK && int(param) >= 0 && int(param) < stages->GetItemCount() &&
+            int(param) != stages->GetSelectItem())
+            stages->SetSelectItem(int(param));
+        return OnStageControl(code);
+    }
+    if (id == kDpiSlider)
+        return OnSlider(code);
+    if (id == kResponseTime)
+        return OnResponseTime(code);
+    if (code != NOTIFY_CLICK || !services.Ready())
+        return 0;
+    DeviceDatabase& db = *services.db;
+    const int profile = services.profile();
+    switch (id) {
+    case kDpiCount:
+        Picked(Find<MListBase>(kDpiCount), param);
+        return OnStageCount();
+    case kDpiApply:
+        services.CarryOut(EditOutcome::Queue(kTaskSetDpiStages));
+        return 1;
+    case kDpiReset:
+        return OnResetDpi();
+    case kReportRateReset:
+        return OnReportRateReset();
+    case kReportRates:
+        Picked(Find<MListBase>(kReportRates), param);
+        return OnReportRate();
+    case kLiftOffLow:
+    case kLiftOffHigh:
+        services.CarryOut(StoreLiftOff(db, profile, Find(kLiftOffHigh)->GetCheck()));
+        return 1;
+    case kSensorOptions: {
+        std::array<bool, 3> boxes{};
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i] = sensorBoxes_[i] && sensorBoxes_[i]->GetCheck();
+        services.CarryOut(StoreSensorOptions(db, profile, boxes));
+        return 1;
+    }
+    case kSleepTime: {
+        auto* box = Find<MListBase>(kSleepTime);
+        const int sel = Picked(box, param);
+        if (sel < 0)
+            return 1;
+        services.CarryOut(StoreSleepTime(db, profile, int(box->GetItemData(sel))));
+        return 1;
+    }
+    case kMoveWakeup:
+        services.CarryOut(StoreMoveOption(db, profile, "move_wakeup", Find(kMoveWakeup)->GetCheck()));
+        return 1;
+    case kMoveCloseLight:
+        services.CarryOut(StoreMoveOption(db, profile, "move_closelight", Find(kMoveCloseLight)->GetCheck()));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ------------------------------------------------------------ DPI group
+
+LRESULT PerformancePage::OnStageControl(int code) {
+    auto* stages = Find<DPIControl>(ids::kDpiStages);
+    if (!stages || !services.Ready())
+        return 0;
+    DeviceDatabase& db = *services.db;
+    const int profile = services.profile();
+    const int s = stages->GetSelectItem();
+    if (code == NOTIFY_CLICK || code == NOTIFY_SETFOCUS) {
+        DpiEdit e;
+        {
+            std::lock_guard lock(dpiMutex_);
+            e = SelectStage(db, profile, Sensor(), dpiState_, s, stages->GetDPIValue(s));
+        }
+        ShowDpiEdit(e, false);
+        services.CarryOut(e.outcome);
+        return 1;
+    }
+    if (code == NOTIFY_KILLFOCUS) {
+        DpiEdit e;
+        {
+            std::lock_guard lock(dpiMutex_);
+            e = TypeStageValue(db, profile, Sensor(), dpiState_, s, stages->GetEditText());
+        }
+        ShowDpiEdit(e, true);
+        services.CarryOut(e.outcome);
+        return 1;
+    }
+    if (code == NOTIFY_ITEM_MENU) {
+        if (s < 0 || !services.pickColour)
+            return 1;
+        const Colour chosen = services.pickColour(stages->GetItemColor(s));
+        const DpiEdit e = ColourStage(db, profile, Sensor(), s, stages->GetDPIValue(s), chosen);
+        if (e.stage >= 0)
+            stages->SetItemColor(e.stage, e.colour);
+        ShowDpiEdit(e, false);
+        services.CarryOut(e.outcome);
+        return 1;
+    }
     return 0;
+}
+
+LRESULT PerformancePage::OnSlider(int code) {
+    auto* stages = Find<DPIControl>(ids::kDpiStages);
+    auto* slider = Find<DPISlider>(ids::kDpiSlider);
+    if (!stages || !slider || !services.Ready())
+        return 0;
+    if (code != NOTIFY_CHANGING && code != NOTIFY_CLICK)
+        return 0;
+    const DpiEdit e = SlideStage(*services.db, services.profile(), Sensor(), stages->GetSelectItem(),
+                                 slider->GetProgress() + slider->GetMode(), code == NOTIFY_CLICK);
+    if (e.stage >= 0)
+        stages->SetDPIValue(e.stage, e.dpi);
+    services.CarryOut(e.outcome);
+    return 1;
+}
+
+LRESULT PerformancePage::OnStageCount() {
+    auto* count = Find<MListBase>(ids::kDpiCount);
+    const int sel = count ? count->GetCurSel() : -1;
+    if (sel < 0)
+        return 1;
+    const StageCountEdit e =
+        ChangeStageCount(*services.db, services.profile(), Sensor(), int(count->GetItemData(sel)));
+    {
+        std::lock_guard lock(dpiMutex_);
+        ShowDpiGroup(e.view);
+    }
+    services.CarryOut(e.outcome);
+    return 1;
+}
+
+LRESULT PerformancePage::OnResetDpi() {
+    if (services.confirm && services.confirm(258, 253) == 2)
+        return 1;
+    services.CarryOut(EditOutcome::Queue(kTaskRestoreDpiDefaults));
+    return 1;
+}
+
+void PerformancePage::ShowDpiGroup(const DpiGroupView& view) {
+    auto* stages = Find<DPIControl>(ids::kDpiStages);
+    auto* slider = Find<DPISlider>(ids::kDpiSlider);
+    auto* count = Find<MListBase>(ids::kDpiCount);
+    if (!stages || !slider || !count)
+        return;
+    count->SelectItemData(view.count);
+    stages->DeleteAllItems();
+    for (const DpiStageView& stage : view.stages)
+        stages->AddItem(stage.dpi, static_cast<COLORREF>(stage.colour));
+    stages->SetSelectItem(view.selected);
+    slider->SetProgress(view.sliderPosition);
+}
+
+void PerformancePage::ShowDpiEdit(const DpiEdit& e, bool editText) {
+    if (e.stage < 0)
+        return;
+    auto* stages = Find<DPIControl>(ids::kDpiStages);
+    if (stages) {
+        stages->SetDPIValue(e.stage, e.dpi);
+        if (editText)
+            stages->SetEditText(std::to_string(e.dpi));
+    }
+    if (auto* slider = Find<DPISlider>(ids::kDpiSlider))
+        slider->SetProgress(e.sliderPosition);
+}
+
+// --------------------------------------------------- report rate and rest
+
+LRESULT PerformancePage::OnReportRateReset() {
+    const MouseModelFacts model = services.model ? services.model() : MouseModelFacts{};
+    if (const std::optional<int> rate =
+            ApplyReportRateDefault(*services.db, services.profile(), model.programFolder, model.deviceAttr))
+        if (auto* rates = Find<ReporteCtrl>(ids::kReportRates))
+            rates->SelectKey(*rate);
+    // The mouse is written also when the description gave no rate.
+    services.CarryOut(EditOutcome::Queue(kTaskSetReportRate));
+    return 1;
+}
+
+LRESULT PerformancePage::OnReportRate() {
+    auto* rates = Find<ReporteCtrl>(ids::kReportRates);
+    const int code = rates ? rates->GetSelectKey() : -1;
+    if (code < 0)
+        return 0;
+    services.CarryOut(StoreReportRate(*services.db, services.profile(), code));
+    return 1;
+}
+
+LRESULT PerformancePage::OnResponseTime(int code) {
+    MControl* edit = Find(ids::kResponseTime);
+    if (!edit || !services.Ready())
+        return 0;
+    if (code == NOTIFY_KILLFOCUS) {
+        const ResponseCommit commit = CommitResponseTime(edit->GetTitle());
+        if (commit.rewritten)
+            edit->SetTitle(commit.text);
+        StoreResponseTime(*services.db, services.profile(), commit.text);
+        return 1;
+    }
+    if (code == NOTIFY_CLICK) {
+        // Activated: what the edit holds goes to the mouse with the sleep
+        // options, in the range the mouse takes.
+        const ResponseCommit commit = CommitResponseTime(edit->GetTitle());
+        if (commit.rewritten)
+            edit->SetTitle(commit.text);
+        services.CarryOut(SendResponseTime(*services.db, services.profile(), commit.text));
+        return 1;
+    }
+    return 0;
+}
+
+void PerformancePage::FillSleepItems() {
+    auto* box = Find<MListBase>(ids::kSleepTime);
+    if (!box)
+        return;
+    std::lock_guard lock(rebuild_);
+    const int selected = box->GetCurSel();
+    box->DeleteAllItems();
+    const std::string unit = GetText(537);
+    for (int m : kSleepMinutes)
+        box->AddItem(std::to_string(m) + " " + unit, SleepDataOf(m));
+    if (const int unlisted = unlistedSleep_.load(); unlisted >= 0)
+        box->AddItem(UnlistedSleepText(unlisted, unit), unlisted);
+    box->SetCurSel(selected);
+}
+
+void PerformancePage::ShowSleep(std::optional<int> stored) {
+    auto* box = Find<MListBase>(ids::kSleepTime);
+    if (!box || !stored)
+        return;
+    // A value no item carries (set by the mouse or an older program) is
+    // shown as its time in an extra item, not as a blank box; nothing is
+    // stored back.
+    const bool listed = SleepItemOf(*stored).has_value();
+    const int before = unlistedSleep_.exchange(listed ? -1 : *stored);
+    if (before != unlistedSleep_.load())
+        FillSleepItems();
+    std::lock_guard lock(rebuild_);
+    box->SelectItemData(*stored);
 }
 
 void PerformancePage::ShowSettings(const ProfileSettings& settings) {
     using namespace ids;
     if (settings.profile <= 0)
         return;
+    sensorCode_.store(settings.sensor);
     if (settings.respondTime)
         Find(kResponseTime)->SetTitle(*settings.respondTime);
     ShowReportRates(settings);
     ShowDpiValues(settings);
-    Find(kLiftOffLow)->SetCheck(settings.liftOff == 1);
-    Find(kLiftOffHigh)->SetCheck(settings.liftOff == 2);
-    if (settings.sleepLight)
-        if (auto* box = Find<MListBase>(kSleepTime))
-            box->SelectItemData(*settings.sleepLight);
-    Find(kMoveWakeup)->SetCheck(settings.moveWakeup == 1);
-    Find(kMoveCloseLight)->SetCheck(settings.moveCloseLight == 1);
+    const std::array<bool, 3> boxes = SensorBoxesOf(settings.sensorFlag);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (sensorBoxes_[i])
+            sensorBoxes_[i]->SetCheck(boxes[i]);
+    const bool high = LiftOffHigh(settings.liftOffText);
+    Find(kLiftOffLow)->SetCheck(!high);
+    Find(kLiftOffHigh)->SetCheck(high);
+    ShowSleep(settings.sleepLight);
+    Find(kMoveWakeup)->SetCheck(TickedFor(settings.moveWakeup));
+    Find(kMoveCloseLight)->SetCheck(TickedFor(settings.moveCloseLight));
 }
 
 void PerformancePage::ShowReportRates(const ProfileSettings& settings) {
     auto* rates = Find<ReporteCtrl>(ids::kReportRates);
     if (!rates || settings.profile <= 0)
         return;
-    const int offered = settings.rateOptions == 7 ? 7 : 4;
     std::lock_guard lock(rebuild_);
     rates->DeleteAllItems();
-    for (int i = 0; i < offered; ++i)
-        rates->AddItem(kRates[i].text, kRates[i].code, kRates[i].colour);
+    for (const RateChoice& rate : OfferedRates(settings.rateOptions))
+        rates->AddItem(rate.text, rate.code, rate.colour);
     rates->SelectKey(settings.reportRate);
 }
 
 void PerformancePage::ShowDpiValues(const ProfileSettings& settings) {
-    auto* stages = Find<DPIControl>(ids::kDpiStages);
-    auto* slider = Find<DPISlider>(ids::kDpiSlider);
-    auto* count = Find<MListBase>(ids::kDpiCount);
-    if (!stages || !slider || !count || settings.profile <= 0)
+    if (settings.profile <= 0)
         return;
-    for (int n = 0; n < kProfileDpiStages; ++n) {
-        stages->SetDPIValue(n, settings.dpi[n]);
-        if (settings.dpiColour[n] >= 0)
-            stages->SetItemColor(n, static_cast<COLORREF>(settings.dpiColour[n]));
-    }
-    count->SelectItemData(settings.dpiCount);
-    stages->SetSelectItem(settings.dpiIndex);
-    slider->SetProgress(SliderPosition(settings.sensor, stages->GetDPIValue(settings.dpiIndex)));
+    sensorCode_.store(settings.sensor);
+    std::lock_guard lock(dpiMutex_);
+    ShowDpiGroup(RefreshDpiGroup(dpiState_, settings));
 }
 
 void PerformancePage::SetDpiRange(const SensorDpiRange& range) {
@@ -235,6 +466,12 @@ void PerformancePage::ShowDpiCount(int count) {
 }
 
 void PerformancePage::ShowDpiStage(int index, int dpi, int sliderPosition) {
+    {
+        // The mouse is on that stage already: choosing it on the page
+        // writes nothing.
+        std::lock_guard lock(dpiMutex_);
+        dpiState_.active = index;
+    }
     if (auto* stages = Find<DPIControl>(ids::kDpiStages)) {
         stages->SetDPIValue(index, dpi);
         stages->SetSelectItem(index);
