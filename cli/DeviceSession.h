@@ -296,4 +296,22 @@ inline int DatabaseProblem(const char* command, Session& s) {
     return kExitFailed;
 }
 
+// The opening of the commands that store a change and write it to the
+// mouse: the model's mouse found and its database open, then `run` with the
+// session and what the discovery found (kExitOk, or kExitFailed when the
+// mouse did not answer: the change is then stored and not sent).
+template <class Run>
+int WithMouse(const char* command, const std::optional<std::string>& typeArg, Run run) {
+    Environment env;
+    if (int rc = Prepare(command, typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
+        return rc;
+    Session s(env, false);
+    const int found = Discover(command, s, env);
+    if (found == kExitNoDevice)
+        return found;
+    if (int db = DatabaseProblem(command, s); db != kExitOk)
+        return db;
+    return run(s, found);
+}
+
 } // namespace korvanel::cli

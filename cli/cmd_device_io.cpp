@@ -165,86 +165,72 @@ int RunSet(std::vector<std::string> args) {
         if (std::find(tasks.begin(), tasks.end(), rule->task) == tasks.end())
             tasks.push_back(rule->task);
     }
-    Environment env;
-    if (int rc = Prepare("set", typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
-        return rc;
-    Session s(env, false);
-    const int found = Discover("set", s, env);
-    if (found == kExitNoDevice)
-        return found;
-    if (int db = DatabaseProblem("set", s); db != kExitOk)
-        return db;
-    // Stored first, as the pages do; a mouse that does not answer keeps
-    // what the user chose. Nothing is sent unless all of it is stored.
-    const int profile = s.Connection().CurrentProfile();
-    const int sensor = s.Connection().State().sensor;
-    bool stored = true;
-    {
-        DeviceDatabase::Transaction transaction(DeviceDatabase::Instance());
-        for (const auto& [key, v] : values)
-            stored = stored && StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v);
-        stored = stored && transaction.Commit();
-    }
-    if (!stored) {
+    return WithMouse("set", typeArg, [&](Session& s, int found) -> int {
+        // Stored first, as the pages do; a mouse that does not answer keeps
+        // what the user chose. Nothing is sent unless all of it is stored.
+        const int profile = s.Connection().CurrentProfile();
+        const int sensor = s.Connection().State().sensor;
+        bool stored = true;
+        {
+            DeviceDatabase::Transaction transaction(DeviceDatabase::Instance());
+            for (const auto& [key, v] : values)
+                stored = stored && StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v);
+            stored = stored && transaction.Commit();
+        }
+        if (!stored) {
+            s.Stop();
+            std::fprintf(stderr, "korvanelctl set: the values could not be stored in %s; nothing was sent\n",
+                         DeviceDatabase::Instance().Path().c_str());
+            return kExitFailed;
+        }
+        const int before = s.Connection().UnansweredCount();
+        const int notSent = s.Connection().NotSentCount();
+        for (int task : tasks)
+            s.Run({task});
         s.Stop();
-        std::fprintf(stderr, "korvanelctl set: the values could not be stored in %s; nothing was sent\n",
-                     DeviceDatabase::Instance().Path().c_str());
-        return kExitFailed;
-    }
-    const int before = s.Connection().UnansweredCount();
-    const int notSent = s.Connection().NotSentCount();
-    for (int task : tasks)
-        s.Run({task});
-    s.Stop();
-    if (s.Connection().NotSentCount() != notSent) {
-        std::fprintf(stderr, "korvanelctl set: a stored value could not be read back; not every setting "
-                             "was sent\n");
-        return kExitFailed;
-    }
-    // Discover has said already when the mouse did not answer.
-    if (found == kExitOk && s.Connection().UnansweredCount() != before) {
-        std::fprintf(stderr,
-                     "korvanelctl set: the values are stored, but the mouse did not acknowledge them\n");
-        return kExitFailed;
-    }
-    return found;
+        if (s.Connection().NotSentCount() != notSent) {
+            std::fprintf(stderr, "korvanelctl set: a stored value could not be read back; not every setting "
+                                 "was sent\n");
+            return kExitFailed;
+        }
+        // Discover has said already when the mouse did not answer.
+        if (found == kExitOk && s.Connection().UnansweredCount() != before) {
+            std::fprintf(stderr,
+                         "korvanelctl set: the values are stored, but the mouse did not acknowledge them\n");
+            return kExitFailed;
+        }
+        return found;
+    });
 }
 
 int RunTask(const char* command, const std::optional<std::string>& typeArg, int task) {
-    Environment env;
-    if (int rc = Prepare(command, typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
-        return rc;
-    Session s(env, false);
-    const int found = Discover(command, s, env);
-    if (found == kExitNoDevice)
+    return WithMouse(command, typeArg, [&](Session& s, int found) -> int {
+        const int before = s.Connection().UnansweredCount();
+        const int notSent = s.Connection().NotSentCount();
+        const bool reset = task == kTaskFactoryReset;
+        if (reset)
+            s.Connection().ForgetReadModels();
+        s.Run({task});
+        s.Stop();
+        const bool unanswered = s.Connection().UnansweredCount() != before;
+        if (s.Connection().NotSentCount() != notSent) {
+            std::fprintf(stderr, "korvanelctl %s: %s\n", command,
+                         reset ? "the stored profiles could not be reset (the database refused the change)"
+                               : "a stored value could not be read; not every setting was sent");
+            return kExitFailed;
+        }
+        if (reset && (found != kExitOk || unanswered)) {
+            // The local part does not depend on the mouse: say that it is done.
+            std::fprintf(stderr, "korvanelctl reset: the four stored profiles were reset to the model "
+                                 "defaults, but the mouse did not answer every reset command\n");
+            return kExitFailed;
+        }
+        if (found == kExitOk && unanswered) {
+            std::fprintf(stderr, "korvanelctl %s: the mouse did not acknowledge every command\n", command);
+            return kExitFailed;
+        }
         return found;
-    if (int db = DatabaseProblem(command, s); db != kExitOk)
-        return db;
-    const int before = s.Connection().UnansweredCount();
-    const int notSent = s.Connection().NotSentCount();
-    const bool reset = task == kTaskFactoryReset;
-    if (reset)
-        s.Connection().ForgetReadModels();
-    s.Run({task});
-    s.Stop();
-    const bool unanswered = s.Connection().UnansweredCount() != before;
-    if (s.Connection().NotSentCount() != notSent) {
-        std::fprintf(stderr, "korvanelctl %s: %s\n", command,
-                     reset ? "the stored profiles could not be reset (the database refused the change)"
-                           : "a stored value could not be read; not every setting was sent");
-        return kExitFailed;
-    }
-    if (reset && (found != kExitOk || unanswered)) {
-        // The local part does not depend on the mouse: say that it is done.
-        std::fprintf(stderr, "korvanelctl reset: the four stored profiles were reset to the model "
-                             "defaults, but the mouse did not answer every reset command\n");
-        return kExitFailed;
-    }
-    if (found == kExitOk && unanswered) {
-        std::fprintf(stderr, "korvanelctl %s: the mouse did not acknowledge every command\n", command);
-        return kExitFailed;
-    }
-    return found;
+    });
 }
 
 int RunApply(std::vector<std::string> args) {

@@ -305,111 +305,104 @@ int RunKey(std::vector<std::string> args) {
             return Usage(command, "repeat takes an interval of 5 to 255 and a count of 0 to 255");
     }
 
-    Environment env;
-    if (int rc = Prepare(command, typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
-        return rc;
-    Session s(env, false);
-    const int found = Discover(command, s, env);
-    if (found == kExitNoDevice)
-        return found;
-    if (int db = DatabaseProblem(command, s); db != kExitOk)
-        return db;
-    const std::vector<KeyButton> buttons = ModelButtons(s.Window());
-    const auto button = std::find_if(buttons.begin(), buttons.end(),
-                                     [&](const KeyButton& b) { return b.keyCode == *keyCode; });
-    if (button == buttons.end()) {
-        s.Stop();
-        std::fprintf(stderr, "korvanelctl key: the model has no button with key code %d (see keys)\n",
-                     *keyCode);
-        return kExitUsage;
-    }
-    DatabaseKeyRows store(DeviceDatabase::Instance());
-    CommandLineKeyView view(yes);
-    KeyAssignment logic({&store, &view, Text, [] { return CurrentLanguage(); },
-                         [](int vk) { return static_cast<int>(KeyUsage(vk)); }});
-    const int profile = s.Connection().CurrentProfile();
-    logic.SetProfile(profile);
-    logic.SetButtons(buttons);
-    logic.SetMacroChoices(StoredMacroChoices(DeviceDatabase::Instance()));
-    logic.Select(static_cast<int>(button - buttons.begin()));
+    return WithMouse(command, typeArg, [&](Session& s, int found) -> int {
+        const std::vector<KeyButton> buttons = ModelButtons(s.Window());
+        const auto button = std::find_if(buttons.begin(), buttons.end(),
+                                         [&](const KeyButton& b) { return b.keyCode == *keyCode; });
+        if (button == buttons.end()) {
+            s.Stop();
+            std::fprintf(stderr, "korvanelctl key: the model has no button with key code %d (see keys)\n",
+                         *keyCode);
+            return kExitUsage;
+        }
+        DatabaseKeyRows store(DeviceDatabase::Instance());
+        CommandLineKeyView view(yes);
+        KeyAssignment logic({&store, &view, Text, [] { return CurrentLanguage(); },
+                             [](int vk) { return static_cast<int>(KeyUsage(vk)); }});
+        const int profile = s.Connection().CurrentProfile();
+        logic.SetProfile(profile);
+        logic.SetButtons(buttons);
+        logic.SetMacroChoices(StoredMacroChoices(DeviceDatabase::Instance()));
+        logic.Select(static_cast<int>(button - buttons.begin()));
 
-    if (restore) {
-        // The command is the user's answer to the page's restore question.
-        CommandLineKeyView answered(true);
-        KeyAssignment restorer({&store, &answered, Text, [] { return CurrentLanguage(); }, nullptr});
-        restorer.SetProfile(profile);
-        restorer.SetButtons(buttons);
-        restorer.Select(static_cast<int>(button - buttons.begin()));
-        restorer.RestoreKey();
-        view.download_ = answered.download_;
-    } else if (type == KeyFunctionType::Keyboard) {
-        if (numbers.empty()) {
-            logic.TakeCapturedKey(comboVk, comboName);
-        } else {
-            // A usage given as a number: the key code that has it.
-            for (int vk = 1; vk < 256 && numbers[0] != 0; ++vk) {
-                if (KeyUsage(vk) == numbers[0] && !IsModifierKey(vk)) {
-                    const std::string name = NameOfKey(vk);
-                    logic.TakeCapturedKey(vk, name.empty() ? std::to_string(numbers[0]) : name);
-                    break;
+        if (restore) {
+            // The command is the user's answer to the page's restore question.
+            CommandLineKeyView answered(true);
+            KeyAssignment restorer({&store, &answered, Text, [] { return CurrentLanguage(); }, nullptr});
+            restorer.SetProfile(profile);
+            restorer.SetButtons(buttons);
+            restorer.Select(static_cast<int>(button - buttons.begin()));
+            restorer.RestoreKey();
+            view.download_ = answered.download_;
+        } else if (type == KeyFunctionType::Keyboard) {
+            if (numbers.empty()) {
+                logic.TakeCapturedKey(comboVk, comboName);
+            } else {
+                // A usage given as a number: the key code that has it.
+                for (int vk = 1; vk < 256 && numbers[0] != 0; ++vk) {
+                    if (KeyUsage(vk) == numbers[0] && !IsModifierKey(vk)) {
+                        const std::string name = NameOfKey(vk);
+                        logic.TakeCapturedKey(vk, name.empty() ? std::to_string(numbers[0]) : name);
+                        break;
+                    }
+                }
+                comboBits = numbers.size() > 1 ? numbers[1] : 0;
+                if ((comboBits & ~0x0F) != 0) {
+                    s.Stop();
+                    return Usage(command, "MODIFIERS are the bits 1 Ctrl, 2 Shift, 4 Alt, 8 Windows");
                 }
             }
-            comboBits = numbers.size() > 1 ? numbers[1] : 0;
-            if ((comboBits & ~0x0F) != 0) {
+            logic.AssignKeyCombination(comboBits);
+            if (!view.download_ && !view.asked_) {
                 s.Stop();
-                return Usage(command, "MODIFIERS are the bits 1 Ctrl, 2 Shift, 4 Alt, 8 Windows");
+                std::fprintf(stderr,
+                             "korvanelctl key: the combination has neither a key the mouse can send nor a "
+                             "modifier; nothing was stored\n");
+                return kExitUsage;
             }
+        } else if (type == KeyFunctionType::Repeat) {
+            logic.AssignRepeat(std::to_string(numbers[0]), std::to_string(numbers[1]));
+        } else if (type == KeyFunctionType::Disabled) {
+            logic.AssignDisabled();
+        } else if (type == KeyFunctionType::Macro) {
+            const auto& macros = logic.MacroChoices();
+            const auto m = std::find_if(macros.begin(), macros.end(),
+                                        [&](const MacroChoice& c) { return c.id == numbers[0]; });
+            if (m == macros.end()) {
+                s.Stop();
+                std::fprintf(stderr, "korvanelctl key: there is no macro with id %d\n", numbers[0]);
+                return kExitUsage;
+            }
+            logic.AssignFromList(*type, static_cast<int>(m - macros.begin()));
+        } else {
+            logic.AssignFromList(*type, ChoiceIndex(*type, numbers[0]));
         }
-        logic.AssignKeyCombination(comboBits);
-        if (!view.download_ && !view.asked_) {
+        if (view.asked_ && !yes && !restore) {
             s.Stop();
             std::fprintf(stderr,
-                         "korvanelctl key: the combination has neither a key the mouse can send nor a "
-                         "modifier; nothing was stored\n");
+                         "korvanelctl key: key code %d is the left button (the main click); give --yes to "
+                         "change it\n",
+                         *keyCode);
             return kExitUsage;
         }
-    } else if (type == KeyFunctionType::Repeat) {
-        logic.AssignRepeat(std::to_string(numbers[0]), std::to_string(numbers[1]));
-    } else if (type == KeyFunctionType::Disabled) {
-        logic.AssignDisabled();
-    } else if (type == KeyFunctionType::Macro) {
-        const auto& macros = logic.MacroChoices();
-        const auto m = std::find_if(macros.begin(), macros.end(),
-                                    [&](const MacroChoice& c) { return c.id == numbers[0]; });
-        if (m == macros.end()) {
+        if (!view.download_) {
             s.Stop();
-            std::fprintf(stderr, "korvanelctl key: there is no macro with id %d\n", numbers[0]);
-            return kExitUsage;
+            std::fprintf(stderr, "korvanelctl key: nothing was stored\n");
+            return kExitFailed;
         }
-        logic.AssignFromList(*type, static_cast<int>(m - macros.begin()));
-    } else {
-        logic.AssignFromList(*type, ChoiceIndex(*type, numbers[0]));
-    }
-    if (view.asked_ && !yes && !restore) {
+        const int before = s.Connection().UnansweredCount();
+        if (view.slot_ >= 0)
+            s.Connection().SetPendingMacro(view.slot_);
+        s.Run({kTaskDownloadKeys});
         s.Stop();
-        std::fprintf(stderr,
-                     "korvanelctl key: key code %d is the left button (the main click); give --yes to "
-                     "change it\n",
-                     *keyCode);
-        return kExitUsage;
-    }
-    if (!view.download_) {
-        s.Stop();
-        std::fprintf(stderr, "korvanelctl key: nothing was stored\n");
-        return kExitFailed;
-    }
-    const int before = s.Connection().UnansweredCount();
-    if (view.slot_ >= 0)
-        s.Connection().SetPendingMacro(view.slot_);
-    s.Run({kTaskDownloadKeys});
-    s.Stop();
-    PrintButton(*button, logic, store, profile);
-    if (found == kExitOk && s.Connection().UnansweredCount() != before) {
-        std::fprintf(stderr,
-                     "korvanelctl key: the function is stored, but the mouse did not acknowledge it\n");
-        return kExitFailed;
-    }
-    return found;
+        PrintButton(*button, logic, store, profile);
+        if (found == kExitOk && s.Connection().UnansweredCount() != before) {
+            std::fprintf(stderr,
+                         "korvanelctl key: the function is stored, but the mouse did not acknowledge it\n");
+            return kExitFailed;
+        }
+        return found;
+    });
 }
 
 const CommandRegistrar kKeys{Command{

@@ -109,46 +109,40 @@ int RunLight(std::vector<std::string> args) {
     if (!ParseLightArguments(args, change))
         return kExitUsage;
 
-    Environment env;
-    if (int rc = Prepare(kName, typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
-        return rc;
-    Session s(env, false);
-    const int found = Discover(kName, s, env);
-    if (found == kExitNoDevice)
+    return WithMouse(kName, typeArg, [&](Session& s, int found) -> int {
+        const MouseModelFacts facts = s.Window().ModelFacts();
+        if (!facts.lighting) {
+            s.Stop();
+            return NoLighting(facts);
+        }
+        DeviceDatabase& db = DeviceDatabase::Instance();
+        const int profile = s.Connection().CurrentProfile();
+        EnsureDefaultLighting(db, profile, facts.lightEnable, facts.defaultLight);
+        LightRecord row;
+        if (change.mode && !db.SelectLightRow(profile, *change.mode, row)) {
+            s.Stop();
+            std::fprintf(stderr, "korvanelctl light: the model has no effect %d\n", *change.mode);
+            return kExitUsage;
+        }
+        const EditOutcome outcome = StoreLightChange(db, profile, change);
+        if (outcome.Nothing()) {
+            s.Stop();
+            std::fprintf(stderr,
+                         "korvanelctl light: the lighting could not be stored in %s; nothing was sent\n",
+                         db.Path().c_str());
+            return kExitFailed;
+        }
+        const int before = s.Connection().UnansweredCount();
+        for (int task : outcome.tasks)
+            s.Run({task});
+        s.Stop();
+        if (found == kExitOk && s.Connection().UnansweredCount() != before) {
+            std::fprintf(stderr,
+                         "korvanelctl light: the lighting is stored, but the mouse did not acknowledge it\n");
+            return kExitFailed;
+        }
         return found;
-    if (int db = DatabaseProblem(kName, s); db != kExitOk)
-        return db;
-    const MouseModelFacts facts = s.Window().ModelFacts();
-    if (!facts.lighting) {
-        s.Stop();
-        return NoLighting(facts);
-    }
-    DeviceDatabase& db = DeviceDatabase::Instance();
-    const int profile = s.Connection().CurrentProfile();
-    EnsureDefaultLighting(db, profile, facts.lightEnable, facts.defaultLight);
-    LightRecord row;
-    if (change.mode && !db.SelectLightRow(profile, *change.mode, row)) {
-        s.Stop();
-        std::fprintf(stderr, "korvanelctl light: the model has no effect %d\n", *change.mode);
-        return kExitUsage;
-    }
-    const EditOutcome outcome = StoreLightChange(db, profile, change);
-    if (outcome.Nothing()) {
-        s.Stop();
-        std::fprintf(stderr, "korvanelctl light: the lighting could not be stored in %s; nothing was sent\n",
-                     db.Path().c_str());
-        return kExitFailed;
-    }
-    const int before = s.Connection().UnansweredCount();
-    for (int task : outcome.tasks)
-        s.Run({task});
-    s.Stop();
-    if (found == kExitOk && s.Connection().UnansweredCount() != before) {
-        std::fprintf(stderr,
-                     "korvanelctl light: the lighting is stored, but the mouse did not acknowledge it\n");
-        return kExitFailed;
-    }
-    return found;
+    });
 }
 
 const CommandRegistrar kLight{Command{

@@ -61,24 +61,6 @@ int OnStoredProfile(const char* command, const char* usage, const std::vector<st
     return run(*profile, window.ModelFacts());
 }
 
-// The commands that write to the mouse (switch, import): the model's mouse
-// found and its database open, then `run` with the session and what the
-// discovery found (kExitOk, or kExitFailed when the mouse did not answer).
-template <class Run>
-int WithMouse(const char* command, const std::optional<std::string>& typeArg, Run run) {
-    const std::string full = std::string("profile ") + command;
-    Environment env;
-    if (int rc = Prepare(full.c_str(), typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
-        return rc;
-    Session s(env, false);
-    const int found = Discover(full.c_str(), s, env);
-    if (found == kExitNoDevice)
-        return found;
-    if (int db = DatabaseProblem(full.c_str(), s); db != kExitOk)
-        return db;
-    return run(s, found);
-}
-
 // A file the import can use: read and a profile file. Prints why not.
 std::optional<ProfileFileContents> ReadImport(const std::string& path, bool lighting) {
     XmlDocument doc;
@@ -137,7 +119,7 @@ int RunSwitch(std::vector<std::string> args, const std::optional<std::string>& t
         std::fprintf(stderr, "korvanelctl profile switch: '%s' is not a profile id\n", args[0].c_str());
         return kExitUsage;
     }
-    return WithMouse("switch", typeArg, [&](Session& s, int found) {
+    return WithMouse("profile switch", typeArg, [&](Session& s, int found) -> int {
         const std::optional<int> profile = ProfileArgument("switch", args[0]);
         return profile ? WriteProfile("switch", s, found, *profile) : int(kExitUsage);
     });
@@ -176,7 +158,7 @@ int RunImport(std::vector<std::string> args, const std::optional<std::string>& t
         std::fprintf(stderr, "korvanelctl profile import: takes one argument, the profile file\n");
         return kExitUsage;
     }
-    return WithMouse("import", typeArg, [&](Session& s, int found) {
+    return WithMouse("profile import", typeArg, [&](Session& s, int found) -> int {
         const std::optional<ProfileFileContents> file = ReadImport(args[0], s.Window().ModelFacts().lighting);
         if (!file)
             return int(kExitFailed);
