@@ -83,9 +83,14 @@ int RunRead(std::vector<std::string> args) {
                      DeviceDatabase::Instance().Path().c_str());
         return kExitFailed;
     }
-    const int profile = s.Connection().CurrentProfile();
-    for (const auto& row : ConstantDefaultRows())
-        std::printf("%s=%s\n", row.key, StoredValue(profile, row.key).c_str());
+    // One statement for all the keys: a statement each would lock and
+    // unlock the database file as many times.
+    std::map<std::string, std::string, std::less<>> stored;
+    DeviceDatabase::Instance().SelectConfigValues(s.Connection().CurrentProfile(), stored);
+    for (const auto& row : ConstantDefaultRows()) {
+        const auto it = stored.find(std::string_view(row.key));
+        std::printf("%s=%s\n", row.key, it != stored.end() ? it->second.c_str() : "");
+    }
     if (s.Connection().UnansweredCount() != 0) {
         std::fprintf(
             stderr,

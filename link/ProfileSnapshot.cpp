@@ -8,11 +8,20 @@ namespace korvanel {
 
 namespace {
 
-std::optional<int> StoredInt(DeviceDatabase& db, int profile, const std::string& key) {
-    std::string text;
-    if (!db.SelectConfigValue(profile, key, text))
+using StoredValues = std::map<std::string, std::string, std::less<>>;
+
+std::optional<int> StoredInt(const StoredValues& values, std::string_view key) {
+    const auto it = values.find(key);
+    if (it == values.end())
         return std::nullopt;
-    return std::atoi(text.c_str());
+    return std::atoi(it->second.c_str());
+}
+
+std::optional<std::string> StoredText(const StoredValues& values, std::string_view key) {
+    const auto it = values.find(key);
+    if (it == values.end())
+        return std::nullopt;
+    return it->second;
 }
 
 } // namespace
@@ -22,22 +31,26 @@ ProfileSettings ReadProfileSettings(DeviceDatabase& db, int profile, bool withLi
     if (profile <= 0)
         return s;
     s.profile = profile;
-    s.reportRate = StoredInt(db, profile, "report_rate").value_or(0);
-    s.dpiCount = StoredInt(db, profile, "dpi_count").value_or(kProfileDpiStages);
-    s.dpiIndex = StoredInt(db, profile, "dpi_index").value_or(0);
+    // All keys in one statement: a refresh runs on every switch, read and
+    // reset, and a statement a key would lock the file thirty times.
+    StoredValues values;
+    db.SelectConfigValues(profile, values);
+    s.reportRate = StoredInt(values, "report_rate").value_or(0);
+    s.dpiCount = StoredInt(values, "dpi_count").value_or(kProfileDpiStages);
+    s.dpiIndex = StoredInt(values, "dpi_index").value_or(0);
     for (int n = 0; n < kProfileDpiStages; ++n) {
         const std::string stage = "dpi_group" + std::to_string(n);
-        s.dpi[n] = StoredInt(db, profile, stage + "_value").value_or(0);
-        s.dpiColour[n] = StoredInt(db, profile, stage + "_rgb").value_or(-1);
+        s.dpi[n] = StoredInt(values, stage + "_value").value_or(0);
+        s.dpiColour[n] = StoredInt(values, stage + "_rgb").value_or(-1);
     }
-    s.liftOff = StoredInt(db, profile, "liftoff_height").value_or(0);
-    db.SelectConfigValue(profile, "liftoff_height", s.liftOffText);
-    s.sensorFlag = StoredInt(db, profile, "sensor_flag").value_or(0);
-    s.sleepLight = StoredInt(db, profile, "sleep_light");
-    if (std::string respond; db.SelectConfigValue(profile, "button_respondtime", respond))
-        s.respondTime = respond;
-    s.moveWakeup = StoredInt(db, profile, "move_wakeup").value_or(0);
-    s.moveCloseLight = StoredInt(db, profile, "move_closelight").value_or(0);
+    s.liftOff = StoredInt(values, "liftoff_height").value_or(0);
+    s.liftOffText = StoredText(values, "liftoff_height").value_or("");
+    s.sensorFlag = StoredInt(values, "sensor_flag").value_or(0);
+    s.sleepLight = StoredInt(values, "sleep_light");
+    if (auto respond = StoredText(values, "button_respondtime"))
+        s.respondTime = *respond;
+    s.moveWakeup = StoredInt(values, "move_wakeup").value_or(0);
+    s.moveCloseLight = StoredInt(values, "move_closelight").value_or(0);
     if (withLighting)
         db.SelectLightRows(profile, s.lightRows);
     return s;

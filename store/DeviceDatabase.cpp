@@ -390,6 +390,21 @@ bool DeviceDatabase::SelectConfigValue(int profile, std::string_view key, std::s
     return true;
 }
 
+bool DeviceDatabase::SelectConfigValues(int profile,
+                                        std::map<std::string, std::string, std::less<>>& values) {
+    Guard g(lock_);
+    values.clear();
+    SQLiteStatement st;
+    if (connection_.Prepare(st, "SELECT key, value FROM t_configdata WHERE profile = ? ORDER BY rowid") !=
+        kSqliteOk)
+        return false;
+    BindAll(st, 1, profile);
+    int rc;
+    while ((rc = st.Step()) == kSqliteRow)
+        values.emplace(ReadText(st, 0), ReadText(st, 1)); // the first row of a key stands
+    return rc == kSqliteDone;
+}
+
 int DeviceDatabase::InsertConfigValue(int profile, std::string_view key, std::string_view value) {
     Guard g(lock_);
     return Written(InsertedRowId(RunOnce(connection_, kInsertConfig, profile, key, value)));

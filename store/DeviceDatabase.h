@@ -14,6 +14,7 @@
 // database.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,6 +82,10 @@ public:
     // changes nothing and is a failure: the value would be lost.
     bool UpdateConfigValue(int profile, std::string_view key, std::string_view value);
     bool SelectConfigValue(int profile, std::string_view key, std::string& value);
+    // Every key of the profile with its value (of a key stored twice, the
+    // value SelectConfigValue gives), in one statement. False on a failed
+    // read.
+    bool SelectConfigValues(int profile, std::map<std::string, std::string, std::less<>>& values);
     int InsertConfigValue(int profile, std::string_view key, std::string_view value);
 
     // Profiles (t_profile_data). InsertProfile also writes the constant
