@@ -72,7 +72,18 @@ TEST_F(DesktopEndToEndTest, LanguageSwitchLeavesNoTextOfTheOldLanguage) {
     // The profile name comes back from the worker in the new language.
     EXPECT_TRUE(uitest::WaitFor([&] { return ControlNow(45).title != profileBefore; }, kWaitMs))
         << profileBefore;
-    const auto chinese = Titles(Read());
+    // The pages follow one after the other as the worker hands them their
+    // texts: wait for the last one before looking.
+    auto chinese = Titles(Read());
+    uitest::WaitFor(
+        [&] {
+            chinese = Titles(Read());
+            for (const auto& [key, title] : chinese)
+                if (englishTexts.count(title))
+                    return false;
+            return true;
+        },
+        kWaitMs);
     for (const auto& key : shownInEnglish) {
         const auto it = chinese.find(key);
         ASSERT_NE(it, chinese.end()) << key;

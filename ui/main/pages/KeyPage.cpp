@@ -231,6 +231,8 @@ void KeyPage::ShowRows(int profile, std::vector<KeyButton> buttons, std::vector<
             logic_.SetMacroChoices(std::move(macros));
             FillMacroList();
             logic_.Refresh(rows);
+            // The names may have changed with the language.
+            ShowButtonName();
         },
         alive_);
 }
@@ -259,7 +261,11 @@ void KeyPage::SelectButton(int index) {
     panel_->SetVisible(index >= 0);
     keys_->SetSelectItem(index);
     mouse_->SetSelectItem(index);
-    const auto item = keys_->GetItem(index);
+    ShowButtonName();
+}
+
+void KeyPage::ShowButtonName() {
+    const auto item = keys_->GetItem(keys_->GetSelectItem());
     host_.GetControl(70)->SetTitle(item ? item->name : std::string());
 }
 

@@ -51,6 +51,8 @@ public:
     bool Capturing() const { return capture_.Active(); }
 
 private:
+    // The current button's name over the function area.
+    void ShowButtonName();
     // KeyPageView
     void SelectButton(int index) override;
     void SetDescription(int index, const std::string& text) override;
