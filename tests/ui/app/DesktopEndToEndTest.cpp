@@ -101,13 +101,14 @@ TEST_F(DesktopEndToEndTest, WindowFitsASmallScreenAndFillsALargeOne) {
     StartConnected();
     // Home and performance page on a 1366 x 768 screen: the window opens on
     // the screen, whole.
+    // (The device pages first: their tab strip is hidden on the home page.)
+    Click(48, 2, "3");
+    Shot("desktop-1366x768-performance");
     Click(48, 0, "1");
     const QImage home = Shot("desktop-1366x768-home");
     EXPECT_LE(home.width(), 1366);
     EXPECT_LE(home.height(), 768);
     EXPECT_GE(home.height(), 606);
-    Click(48, 2, "3");
-    Shot("desktop-1366x768-performance");
     StopProgram();
 
     // Maximised on a 1920 x 1080 screen: the whole window scales.
