@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 #include "ui/dialogs/FileChoice.h"
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/SingleInstance.h"
+#include "ui/main/TrayIcon.h"
 #include "ui/main/pages/MainPages.h"
 #include "ui/skin/Controls.h"
 
@@ -116,7 +118,7 @@ Automation::~Automation() {
 
 bool Automation::Accepts(const InstanceRequest& request) {
     return request.kind == InstanceRequest::Kind::Post && request.message >= kAutomationClick &&
-           request.message <= kAutomationMenu;
+           request.message <= kAutomationTrayMenu;
 }
 
 bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) {
@@ -198,6 +200,16 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
             }
         break;
     }
+    case kAutomationTrayMenu:
+        // The menu is filled as it is when the desktop opens it; the item is
+        // chosen even where the desktop shows no status area.
+        if (TrayIcon* tray = window_.Tray(); tray && tray->Menu()) {
+            tray->FillMenu();
+            const QList<QAction*> items = tray->Menu()->actions();
+            if (wParam >= 0 && wParam < items.size())
+                items[static_cast<int>(wParam)]->trigger();
+        }
+        break;
     default:
         return false;
     }

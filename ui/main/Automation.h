@@ -20,6 +20,8 @@
 //                                     the window that has the focus
 //   korvanel --send 3006 ID POS       drags slider ID to POS and releases it
 //   korvanel --send 3007 COMMAND      chooses COMMAND in the open pop-up menu
+//   korvanel --send 3008 N            chooses item N of the tray icon's menu
+//                                     (as it is filled when it opens)
 //
 // A file dialog opened meanwhile is answered with the path in DIR/file.txt
 // (no such file: cancelled).
@@ -54,6 +56,7 @@ inline constexpr std::uint32_t kAutomationNotify = 3004;
 inline constexpr std::uint32_t kAutomationKey = 3005;
 inline constexpr std::uint32_t kAutomationSlide = 3006;
 inline constexpr std::uint32_t kAutomationMenu = 3007;
+inline constexpr std::uint32_t kAutomationTrayMenu = 3008;
 
 class Automation : public QObject {
 public:

@@ -128,6 +128,15 @@ TEST_F(ProfileEndToEndTest, SwitchingRewritesTheMouseEveryPageFollowsAndARestart
     EXPECT_EQ(ControlNow(125).value, firstRate);
     EXPECT_EQ(ControlNow(197).value, firstLightRow);
 
+    // The tray menu's profile items switch the same way (its items: Open,
+    // a separator, then the four profiles).
+    ASSERT_EQ(Send({kAutomationTrayMenu, 3}), 0);
+    EXPECT_TRUE(WaitForTitle(45, "Profile 2"));
+    EXPECT_TRUE(MouseShows({{"report_rate", "2"}, {"dpi_index", "3"}}));
+    s = WaitFor({{"dpi_stage", "3"}});
+    EXPECT_EQ(s["dpi_stage"], "3");
+    EXPECT_NE(ControlNow(125).value, firstRate);
+
     // The active profile outlives the program.
     ChooseInChooser(1);
     EXPECT_TRUE(MouseShows({{"report_rate", "2"}, {"dpi_index", "3"}}));
