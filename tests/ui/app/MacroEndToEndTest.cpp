@@ -106,14 +106,14 @@ TEST_F(MacroEndToEndTest, RecordInsertMoveKeepAndSendAMacro) {
     EXPECT_EQ(Macro({"show", "1"}), before);
     EXPECT_EQ(Macro({"list"}), "1 Custom 1\n");
     Screenshot("macros-after-restart");
-    StopProgram();
 
-    // Given to button 3, the macro goes to the mouse in 0x08 pages.
-    std::string err;
-    const int rc = session_.RunCtl({"key", "3", "macro", "1"}, nullptr, &err);
-    if (rc == 2 && err.find("key") != std::string::npos && MacroFrames().empty())
-        GTEST_SKIP() << "no button assignment on this build: " << err;
-    ASSERT_EQ(rc, 0) << err;
+    // Given to button 3 on the key page, the macro goes to the mouse in 0x08
+    // pages.
+    Click(48, 1, "2");
+    Press(68, 3);
+    Press(77, 0);
+    ASSERT_TRUE(uitest::WaitFor([&] { return MacroFrames().size() >= 2; }, kWaitMs)) << "no macro pages";
+    StopProgram();
     const std::vector<std::string> frames = MacroFrames();
     ASSERT_EQ(frames.size(), 2u) << "ten events make two pages";
     // Page byte: page index in the high nibble, page count in the low one.
