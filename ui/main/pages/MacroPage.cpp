@@ -256,12 +256,12 @@ LRESULT MacroPage::OnNotify(int id, int code, WPARAM param, LPARAM extra) {
     case 174:
     case 175:
     case 176:
-        OnDelayRadio(id);
+        OnModeRadio(id, 174, 176, kFixedDelayEdit, "10");
         return 1;
     case 181:
     case 182:
     case 183:
-        OnPlayRadio(id);
+        OnModeRadio(id, 181, 183, kPlayCountEdit, "1");
         return 1;
     case kFixedDelayEdit:
         if (code != NOTIFY_KILLFOCUS)
@@ -506,29 +506,15 @@ void MacroPage::SetRecordingControls(bool recording) {
 
 // ------------------------------------------------------------ settings
 
-void MacroPage::OnDelayRadio(int id) {
-    for (int r = 174; r <= 176; ++r)
+void MacroPage::OnModeRadio(int id, int first, int last, int editId, const char* editStart) {
+    // One radio of the group; its last one takes a number, which starts
+    // afresh each time it is chosen.
+    for (int r = first; r <= last; ++r)
         Find(r)->SetCheck(r == id);
-    auto* fixed = Find<NumberEdit>(kFixedDelayEdit);
-    if (id == 176) {
-        fixed->SetTitle("10");
-        fixed->SetEnabled(true);
-    } else {
-        fixed->SetEnabled(false);
-    }
-    SaveHeader();
-}
-
-void MacroPage::OnPlayRadio(int id) {
-    for (int r = 181; r <= 183; ++r)
-        Find(r)->SetCheck(r == id);
-    auto* plays = Find<NumberEdit>(kPlayCountEdit);
-    if (id == 183) {
-        plays->SetTitle("1");
-        plays->SetEnabled(true);
-    } else {
-        plays->SetEnabled(false);
-    }
+    auto* edit = Find<NumberEdit>(editId);
+    if (id == last)
+        edit->SetTitle(editStart);
+    edit->SetEnabled(id == last);
     SaveHeader();
 }
 

@@ -57,8 +57,8 @@ private:
     void FinishRecording(bool limitReached);
     void RecordKey(const RawKeyEvent& event);
     void SetRecordingControls(bool recording);
-    void OnDelayRadio(int id);
-    void OnPlayRadio(int id);
+    // A delay (174-176) or play (181-183) radio with the edit of its last one.
+    void OnModeRadio(int id, int first, int last, int editId, const char* editStart);
     void ClampDelayEdit();
     void ClampPlayEdit();
     void SaveHeader();
