@@ -58,17 +58,25 @@ std::string StageValues(const DPIControl& stages) {
 // A click flips a check box or selects a radio or colour button as the
 // user's click does;
 // of several controls sharing the id, `index` names which.
-void ClickCheckable(MWindow& window, int id, int index) {
+// A button's own part of a click (a toggle flips, a radio or colour button
+// takes the group's mark), as under the mouse. Of several buttons with the
+// same id, `index` picks one; the first stands in for an index past them.
+void ApplyButtonClick(MWindow& window, int id, int index) {
+    MButton* first = nullptr;
     int n = 0;
     for (MControl* c : window.GetControls()) {
-        if (c->GetID() != id || n++ != index)
+        auto* button = c->GetID() == id ? dynamic_cast<MButton*>(c) : nullptr;
+        if (!button)
             continue;
-        if (dynamic_cast<CRadioButton*>(c) || dynamic_cast<CColorButton*>(c))
-            c->SetCheck(true);
-        else if (dynamic_cast<CCheckButton*>(c))
-            c->SetCheck(!c->GetCheck());
-        return;
+        if (!first)
+            first = button;
+        if (n++ == index) {
+            button->ApplyClick();
+            return;
+        }
     }
+    if (first)
+        first->ApplyClick();
 }
 
 void ListControls(std::ostringstream& out, const MWindow& window, const std::string& prefix) {
@@ -129,10 +137,7 @@ bool Automation::Handle(std::uint32_t message, std::intptr_t wParam, std::intptr
             // A click on a combo box picks its item PARAM, as the pop-up does.
             if (auto* combo = dynamic_cast<MComboBox*>(target->GetControl(id)))
                 combo->SetCurSel(static_cast<int>(lParam));
-            // A toggle button changes its state before it reports, as under the mouse.
-            if (auto* toggle = dynamic_cast<MButton3*>(target->GetControl(id)))
-                toggle->SetCheck(!toggle->GetCheck());
-            ClickCheckable(*target, id, static_cast<int>(lParam));
+            ApplyButtonClick(*target, id, static_cast<int>(lParam));
             target->NotifyControl(id, NOTIFY_CLICK, static_cast<WPARAM>(lParam), 0);
         }
         break;

@@ -79,6 +79,9 @@ public:
     // Space, Enter and Return activate a focused button like a click.
     bool KeyPress(QKeyEvent* event) override;
     void Paint(QPainter& painter, const QRect& rect) override;
+    // What a click does to the button itself, without the notification: for
+    // a test driver that sends the notification on its own.
+    void ApplyClick() { Clicked(); }
 
 protected:
     bool TakesKeyboardFocus() const override { return true; }
