@@ -455,6 +455,18 @@ bool MControl::DrawSkin(QPainter& p, const QRect& dest, const std::string& image
     bool combo = image.size() >= 16 && image.compare(image.size() - 16, 16, "img_combobox.png") == 0;
     int right = combo ? std::min(28, w / 2) : m;
     DrawNineSlice(p, dest, img, src, m, m, right, m);
+    if (combo && dest.height() > h && dest.width() > right) {
+        // The arrow lies in the middle of the right column: stretched with a
+        // taller box it turns into a tall V. The column is filled from its
+        // first plain row instead, and the arrow drawn at its own height in
+        // the middle.
+        const int x = dest.left() + dest.width() - right;
+        const QRect column(x, dest.top() + m, right, dest.height() - 2 * m);
+        p.drawImage(column, img, QRect(src.left() + w - right, src.top() + m, right, 1));
+        const QRect arrow(src.left() + w - right, src.top() + m, right, h - 2 * m);
+        p.drawImage(QRect(x, column.top() + (column.height() - arrow.height()) / 2, right, arrow.height()),
+                    img, arrow);
+    }
     return true;
 }
 

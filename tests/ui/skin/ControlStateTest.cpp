@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPainter>
 #include <QWidget>
 
 #include <thread>
@@ -304,3 +305,42 @@ TEST(ManagerTest, TheApplicationIconLoadsFromTheThemeAndAMissingFileGivesNothing
 }
 
 } // namespace
+
+namespace {
+
+// The skin drawing of the controls, reached the way a control paints.
+struct SkinPainter : DUI::MControl {
+    static QImage Draw(const std::string& image, int states, QSize size) {
+        QImage out(size, QImage::Format_ARGB32);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        DrawSkin(p, QRect(QPoint(0, 0), size), image, states, 0);
+        return out;
+    }
+};
+
+// Rows of the arrow column (right 28 pixels, inside the frame) that hold a
+// light pixel.
+int ArrowRows(const QImage& box) {
+    int rows = 0;
+    for (int y = 3; y < box.height() - 3; ++y) {
+        for (int x = box.width() - 24; x < box.width() - 4; ++x) {
+            if (qGray(box.pixel(x, y)) > 140) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(SkinDrawing, AComboBoxTallerThanItsImageKeepsItsArrowShape) {
+    const QImage native = SkinPainter::Draw("img_combobox.png", 4, QSize(140, 30));
+    const int arrow = ArrowRows(native);
+    ASSERT_GT(arrow, 0) << "no arrow found in the image";
+    // A maximised window draws the box about twice as tall: the arrow stays
+    // as it is instead of growing into a tall V.
+    EXPECT_EQ(ArrowRows(SkinPainter::Draw("img_combobox.png", 4, QSize(190, 60))), arrow);
+}
