@@ -8,10 +8,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "cli/Commands.h"
 #include "devices/Catalogue.h"
@@ -75,6 +78,7 @@ public:
         }
         return text;
     }
+    bool ShowsPages() override { return false; }
     void ShowConnectionState(int) override {}
     void PostClose(std::string_view, int) override {}
     void HideWindow(std::string_view) override {}
@@ -84,16 +88,45 @@ public:
 
     // The current profile of a model opened with its profiles (get).
     int CurrentProfile() const { return profile_.load(); }
-    MouseModelFacts ModelFacts() override { return facts_; }
+    MouseModelFacts ModelFacts() override {
+        std::lock_guard lock(modelMutex_);
+        return facts_;
+    }
 
     void SetExplicit(bool on) { explicitType_ = on; }
     bool ReceiverMarked() const { return receiverMarked_; }
-    bool DatabaseOpen() const { return dbOpen_; }
-    int OpenedType() const { return openedType_; }
+    bool DatabaseOpen() const {
+        std::lock_guard lock(modelMutex_);
+        return dbOpen_;
+    }
+    int OpenedType() const {
+        std::lock_guard lock(modelMutex_);
+        return openedType_;
+    }
+
+    // Starts opening the existing database of the model the scan foresaw,
+    // on a thread of its own, while the worker asks the mouse who it is:
+    // the worker then finds it open. Only when no model was named or stored
+    // (that one is open already), and a file that does not exist yet is left
+    // to the worker, so nothing is created for a guess.
+    void OpenAhead(int deviceType) {
+        if (explicitType_ || ahead_.valid())
+            return;
+        const SupportedDeviceEntry* model = catalogue_.FindModel(deviceType);
+        if (!model ||
+            !FileExists(DeviceDatabase::FileFor(UserDataFolder(ProductCaption()), model->device_attr)))
+            return;
+        try {
+            ahead_ = std::async(std::launch::async, [this, deviceType] { OpenModel(deviceType, false); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the worker opens it when it gets there.
+        }
+    }
 
     // Opens the model's database (with its four profiles when asked) and
     // reads its description; also used without a device (get).
     bool OpenModel(int deviceType, bool withProfiles) {
+        std::lock_guard lock(modelMutex_);
         const SupportedDeviceEntry* model = catalogue_.FindModel(deviceType);
         if (!model)
             return false;
@@ -132,6 +165,7 @@ private:
     const DeviceCatalogue& catalogue_;
     std::string configPath_;
     int requested_;
+    mutable std::mutex modelMutex_; // the worker and the command's thread may both open the model
     bool explicitType_ = false;
     std::map<int, int> entries_;
     bool receiverMarked_ = false;
@@ -139,6 +173,7 @@ private:
     int openedType_ = 0;
     std::atomic<int> profile_{0};
     MouseModelFacts facts_;
+    std::future<void> ahead_; // last member: joined before the rest goes
 };
 
 // The catalogue, the settings and the language, as the program starts them.
@@ -201,6 +236,7 @@ public:
                 connection_.MarkModelRead(model.device_type);
         }
         devices_.SetInterruptCheck([this] { return worker_.StopRequested(); });
+        devices_.SetScanHook([this](int deviceType) { window_.OpenAhead(deviceType); });
         connection_.SetIdleYield([this] { return worker_.TaskWaiting(); });
     }
     ~Session() { worker_.Stop(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "link/Trace.h"
 #include "platform/NumberText.h"
@@ -150,6 +151,29 @@ bool DeviceManager::QueryWithRetry(DeviceRecord& record) {
     return QueryDeviceInfo(record.info, *record.handle);
 }
 
+void DeviceManager::SetScanHook(std::function<void(int)> hook) {
+    scanned_ = std::move(hook);
+}
+
+void DeviceManager::ForeseeModel(const std::vector<std::unique_ptr<DeviceRecord>>& found, bool hasUsb) {
+    std::set<int> possible;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& record : found) {
+            if (hasUsb && record->connectionKind != kConnectionWired)
+                continue; // not asked in this pass
+            for (const auto& m : supported_) {
+                if (m.vendorId == record->vendorId && m.productId == record->productId)
+                    possible.insert(m.identifier.size() < info::kIdentifierLength ? kReceiverDeviceType
+                                                                                  : m.deviceType);
+            }
+        }
+    }
+    // A bare receiver is no model to prepare.
+    if (possible.size() == 1 && *possible.begin() != kReceiverDeviceType)
+        scanned_(*possible.begin());
+}
+
 void DeviceManager::EnumerateDevices() {
     TraceLine(kTraceLevel, "========== EnumerateDevice Start ==========");
     std::vector<HidDeviceInfo> all = EnumerateBackend(0, 0);
@@ -187,6 +211,8 @@ void DeviceManager::EnumerateDevices() {
     else
         TraceLine(kTraceLevel, "Step 2: No USB device, will read 2.4G device details");
 
+    if (scanned_)
+        ForeseeModel(taken, hasUsb);
     for (auto& record : taken) {
         const int i = record->index;
         bool query = true;

@@ -146,6 +146,11 @@ public:
     // --- device list ---
     // One discovery pass; appends to the list (callers CloseAll() first).
     void EnumerateDevices();
+    // Told, during a pass, the one model the interfaces found can belong to,
+    // before each device is asked who it is (nothing when they could be
+    // several models). Whoever waits for that answer may prepare the model
+    // meanwhile. Set before the pass runs.
+    void SetScanHook(std::function<void(int deviceType)> hook);
     void CloseAll();
     bool IsOpen() const { return open_.load(); }
     void SetOpen(bool open);
@@ -231,6 +236,7 @@ private:
     void KeepUnsolicited(HidHandle& handle, std::span<const uint8_t> report);
     std::vector<DeviceRecordInfo> SnapshotOfCurrentType(bool onlineOnly) const;
     bool QueryWithRetry(DeviceRecord& record);
+    void ForeseeModel(const std::vector<std::unique_ptr<DeviceRecord>>& found, bool hasUsb);
     HidHandle* ActiveDeviceLocked();
     void ClearActiveLocked();
     int ConnectionKindOfTypeLocked(int deviceType) const;
@@ -248,6 +254,7 @@ private:
     DeviceRecord* activeRecord_ = nullptr;
     std::unique_ptr<HidHandle> firmware_;
     std::function<bool()> interrupted_;
+    std::function<void(int)> scanned_;
     std::deque<UnsolicitedReport> unsolicited_; // under mutex_
     WakeFlag listenChange_;
 };

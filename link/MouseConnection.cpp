@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -161,7 +163,8 @@ void MouseConnection::RefreshPages(unsigned pages) {
         }
     }
     ProfileSettings settings;
-    if (pages & (kRefreshPerformance | kRefreshDpiValues | kRefreshReportRate | kRefreshLighting)) {
+    if (port_.ShowsPages() &&
+        (pages & (kRefreshPerformance | kRefreshDpiValues | kRefreshReportRate | kRefreshLighting))) {
         settings = ReadProfileSettings(db_, profile, lighting);
         const MouseState mouse = State();
         settings.sensor = mouse.sensor;
@@ -313,6 +316,20 @@ void MouseConnection::ReadSettings() {
     // Everything the mouse told lands in the profile together, after the
     // exchanges: a kill or a locked file never leaves half a read stored,
     // and the database is not held while the mouse answers.
+    // Usually the mouse holds what the profile holds; only what differs is
+    // written, so a read that changes nothing leaves the file untouched (and
+    // works while another program holds it for writing).
+    if (std::map<std::string, std::string, std::less<>> stored; db_.SelectConfigValues(profile, stored)) {
+        std::erase_if(values, [&](const ConfigValue& v) {
+            const auto it = stored.find(v.first);
+            return it != stored.end() && it->second == std::to_string(v.second);
+        });
+    }
+    if (values.empty() && (!light || LightReplyStored(*light))) {
+        if (light)
+            MakeLightModeActive(ParseLightModeReply(*light).mode); // the state; the file has it
+        return;
+    }
     DeviceDatabase::Transaction transaction(db_);
     if (light)
         StoreLightModeReply(*light);
@@ -325,12 +342,22 @@ void MouseConnection::ReadSettings() {
     }
 }
 
+bool MouseConnection::LightReplyStored(const ReportBuffer& reply) {
+    const LightModeReply light = ParseLightModeReply(reply);
+    const int profile = Profile();
+    LightRecord row;
+    return db_.IsLightModeActive(profile, light.mode) &&
+           (!db_.SelectLightRow(profile, light.mode, row) ||
+            (row.brightness == light.brightness && row.speed == light.speed));
+}
+
 void MouseConnection::StoreLightModeReply(const ReportBuffer& reply) {
     const LightModeReply light = ParseLightModeReply(reply);
     MakeLightModeActive(light.mode);
     const int profile = Profile();
     LightRecord row;
-    if (db_.SelectLightRow(profile, light.mode, row)) {
+    if (db_.SelectLightRow(profile, light.mode, row) &&
+        (row.brightness != light.brightness || row.speed != light.speed)) {
         row.brightness = light.brightness;
         row.speed = light.speed;
         db_.UpdateLightRow(light.mode, row);

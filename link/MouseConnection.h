@@ -162,6 +162,8 @@ private:
     bool ReadAfterInformation(bool withVersion);
     void ReadSettings();
     void StoreLightModeReply(const ReportBuffer& reply);
+    // True when storing the reply would change nothing.
+    bool LightReplyStored(const ReportBuffer& reply);
     void MakeLightModeActive(int mode);
     void RefreshPages(unsigned pages);
     void ShowBattery();

@@ -38,6 +38,9 @@ enum PageRefresh : unsigned {
 class MouseWindowPort : public DeviceWindowPort {
 public:
     virtual MouseModelFacts ModelFacts() = 0;
+    // A port without pages (the command line) is handed empty settings, so
+    // the profile is not read for it at every refresh.
+    virtual bool ShowsPages() { return true; }
 
     // Page refreshes (see PageRefresh). The pages that show settings get
     // them read once per refresh, lighting rows included for the lighting

@@ -1,7 +1,13 @@
 #include "store/DeviceDatabase.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <set>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -46,6 +52,12 @@ constexpr std::array<const char*, 15> kSchema = {
     "CREATE INDEX IF NOT EXISTS keylightindex ON t_key_light_data(keylight_id)",
 };
 
+// The tables and indexes kSchema creates, by name.
+constexpr std::array<const char*, kSchema.size()> kSchemaObjects = {
+    "t_configdata",     "t_profile_data", "profileindex", "t_key_macro_data", "keyindex",
+    "t_key_otherdata",  "otheridindex",   "t_macro_data", "macroidindex",     "t_macrorecord",
+    "macrorecordindex", "t_light_data",   "lightindex",   "t_key_light_data", "keylightindex"};
+
 constexpr const char* kInsertConfig = "INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);";
 constexpr const char* kInsertKeyMacro =
     "INSERT INTO t_key_macro_data(profile, fn_layer, key_code, layout_value, layout_desc, macro_type, "
@@ -67,6 +79,9 @@ constexpr const char* kInsertMacroItem =
 // Texts go into the file as well-formed UTF-8, whatever the caller handed
 // in: ill-formed sequences become U+FFFD, as any UTF-16 round trip would.
 std::string StoredText(std::string_view text) {
+    // Plain ASCII (keys, numbers, most names) is well-formed as it stands.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     return Utf16ToUtf8(Utf8ToUtf16(text));
 }
 
@@ -248,6 +263,20 @@ bool DeviceDatabase::OpenConnection(int flags) {
     return connection_.Open(path_, key_, flags, busyTimeoutMs_);
 }
 
+std::string DeviceDatabase::FileFor(const std::string& dataFolder, const std::string& deviceAttr) {
+    // No model (the receiver entry, or a type the catalogue does not list)
+    // has no file: creating "_data1.db" would collect settings nobody can
+    // find again.
+    // A key that is no plain file name ("../x", "a/b") would put the file
+    // outside the data folder.
+    if (!IsSafeFileName(deviceAttr))
+        return {};
+    std::string folder = dataFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + "db/" + deviceAttr + "_data1.db";
+}
+
 bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::string& deviceAttr) {
     // Waiting for the lock lets an operation running on the other thread
     // finish its statements, so the close below is not refused and no data
@@ -257,19 +286,9 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     // schema failed: keeping it would send the next model's rows into it.
     connection_.Close();
     open_ = false;
-    std::string folder = dataFolder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    // No model (the receiver entry, or a type the catalogue does not list)
-    // has no file: creating "_data1.db" would collect settings nobody can
-    // find again.
-    // A key that is no plain file name ("../x", "a/b") would put the file
-    // outside the data folder.
-    if (!IsSafeFileName(deviceAttr)) {
-        path_.clear();
+    path_ = FileFor(dataFolder, deviceAttr);
+    if (path_.empty())
         return false;
-    }
-    path_ = folder + "db/" + deviceAttr + "_data1.db";
     bool ok;
     if (!FileExists(path_))
         ok = CreateDatabase();
@@ -292,38 +311,53 @@ bool DeviceDatabase::CreateDatabase() {
 
 namespace {
 
-// "key IN (...)" over every constant key, so rows of keys this release does
-// not know neither count nor hide a missing one.
-const std::string& KnownKeyList() {
-    static const std::string list = [] {
-        std::string l;
-        for (const auto& row : ConstantDefaultRows())
-            l += std::string(l.empty() ? "'" : ", '") + row.key + "'";
-        return l;
+// Where each constant key sits in ConstantDefaultRows().
+const std::unordered_map<std::string_view, std::size_t>& KnownKeyIndex() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::size_t> m;
+        const auto rows = ConstantDefaultRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            m.emplace(rows[i].key, i);
+        return m;
     }();
-    return list;
+    return index;
 }
 
 } // namespace
 
+// This runs at every open, so it asks only plain questions (a query with
+// long IN lists and subqueries cost more to compile and run than the whole
+// rest of the open) and counts here.
 bool DeviceDatabase::IsComplete() {
-    int objects = 0;
-    if (!ForEachRow(connection_,
-                    "SELECT count(*) FROM sqlite_master WHERE name IN ('t_configdata', 't_profile_data', "
-                    "'profileindex', 't_key_macro_data', 'keyindex', 't_key_otherdata', 'otheridindex', "
-                    "'t_macro_data', 'macroidindex', 't_macrorecord', 'macrorecordindex', 't_light_data', "
-                    "'lightindex', 't_key_light_data', 'keylightindex')",
-                    [&](const SQLiteStatement& st) { objects = st.ColumnInt(0); }) ||
-        objects != static_cast<int>(kSchema.size()))
+    std::set<std::string, std::less<>> objects;
+    if (!ForEachRow(connection_, "SELECT name FROM sqlite_master", [&](const SQLiteStatement& st) {
+            if (const char* name = st.ColumnText(0))
+                objects.emplace(name);
+        }))
         return false;
-    const std::string shortProfiles =
-        "SELECT count(*) FROM t_profile_data p WHERE (SELECT count(DISTINCT key) FROM t_configdata c "
-        "WHERE c.profile = p.profile AND c.key IN (" +
-        KnownKeyList() + ")) < " + std::to_string(ConstantDefaultRows().size());
-    int incomplete = -1;
-    return ForEachRow(connection_, shortProfiles.c_str(),
-                      [&](const SQLiteStatement& st) { incomplete = st.ColumnInt(0); }) &&
-           incomplete == 0;
+    for (const char* name : kSchemaObjects) {
+        if (objects.find(std::string_view(name)) == objects.end())
+            return false;
+    }
+    // Every profile holds every constant key; rows of keys this release does
+    // not know neither count nor hide a missing one.
+    const auto& known = KnownKeyIndex();
+    std::map<int, std::vector<bool>> held;
+    if (!ForEachRow(connection_, "SELECT profile FROM t_profile_data",
+                    [&](const SQLiteStatement& st) { held[st.ColumnInt(0)].assign(known.size(), false); }))
+        return false;
+    if (!ForEachRow(connection_, "SELECT profile, key FROM t_configdata", [&](const SQLiteStatement& st) {
+            const auto profile = held.find(st.ColumnInt(0));
+            const char* key = st.ColumnText(1);
+            if (profile == held.end() || !key)
+                return;
+            if (const auto at = known.find(std::string_view(key)); at != known.end())
+                profile->second[at->second] = true;
+        }))
+        return false;
+    return std::all_of(held.begin(), held.end(), [](const auto& entry) {
+        return std::all_of(entry.second.begin(), entry.second.end(), [](bool b) { return b; });
+    });
 }
 
 bool DeviceDatabase::Complete() {
@@ -561,7 +595,21 @@ bool DeviceDatabase::UpdateLightRow(int mode, const LightRecord& l) {
                                          l.config_func, l.reserved, l.profile, mode)));
 }
 
+bool DeviceDatabase::IsLightModeActive(int profile, int mode) {
+    Guard g(lock_);
+    int differing = -1;
+    ForEachRow(
+        connection_, "SELECT count(*) FROM t_light_data WHERE profile = ? AND status IS NOT (mode = ?)",
+        [&](const SQLiteStatement& st) { differing = st.ColumnInt(0); }, profile, mode);
+    return differing == 0;
+}
+
 bool DeviceDatabase::ActivateLightMode(int profile, int mode) {
+    Guard g(lock_);
+    // Every read of the mouse makes its effect active again; when it already
+    // is, nothing is written (no journal, no lock on the file).
+    if (IsLightModeActive(profile, mode))
+        return true;
     Transaction transaction(*this);
     RunOnce(connection_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile);
     return StepSucceeded(RunOnce(connection_,

@@ -67,6 +67,8 @@ public:
     // part-way leaves such files). dataFolder ends with a separator. True
     // when the model's complete database is open afterwards.
     bool OpenForModel(const std::string& dataFolder, const std::string& deviceAttr);
+    // The file OpenForModel uses; empty for a key that is no plain file name.
+    static std::string FileFor(const std::string& dataFolder, const std::string& deviceAttr);
     // Creates the file at the stored path with every table and index, in
     // one transaction. True when the schema is complete.
     bool CreateDatabase();
@@ -114,6 +116,9 @@ public:
     int InsertLightRow(const LightRecord& light);
     bool UpdateLightRow(int mode, const LightRecord& light);
     bool ActivateLightMode(int profile, int mode);
+    // True when `mode` is the profile's one active row (or, without such a
+    // row, when none is active): what ActivateLightMode would leave.
+    bool IsLightModeActive(int profile, int mode);
     int SelectActiveLightMode(int profile);
     bool SelectLightRow(int profile, int mode, LightRecord& light);
     int SelectLightRows(int profile, std::vector<LightRecord>& lights);

@@ -52,6 +52,7 @@ TEST_F(StoredValuesTest, AConfigurationReadIsStoredWholeOrNotAtAll) {
     sim::FirmwareState fw = Firmware();
     fw.reportRate = 16;
     fw.sleepLight = 30;
+    fw.buttonRespondTime = 14; // differs from the profile, so the read must write it
     ASSERT_TRUE(bus.SetFirmwareState(1, fw));
     // The last key the read stores cannot be written.
     ASSERT_EQ(Other().Execute("CREATE TRIGGER refuse BEFORE UPDATE ON t_configdata WHEN NEW.key = "
@@ -68,6 +69,35 @@ TEST_F(StoredValuesTest, AConfigurationReadIsStoredWholeOrNotAtAll) {
     connection.ForgetReadModels();
     connection.RefreshAndReadConfiguration(true);
     EXPECT_EQ(Value("report_rate"), "16");
+    EXPECT_EQ(Value("sleep_light"), "30");
+}
+
+// Another program holding the file for writing refuses every write; a read
+// of a mouse that holds what the profile holds needs none and so succeeds,
+// and one that brings a change still stores it once the file is free.
+TEST_F(StoredValuesTest, AReadThatChangesNothingWritesNothing) {
+    ASSERT_TRUE(bus.Plug(1, sim::Connection::Wired));
+    connection.InitialDiscovery();
+    connection.RefreshAndReadConfiguration(true);
+    ASSERT_EQ(connection.NotSentCount(), 0);
+    db.SetBusyTimeout(5);
+    ASSERT_EQ(Other().Execute("BEGIN IMMEDIATE"), kSqliteOk);
+
+    connection.ForgetReadModels();
+    connection.RefreshAndReadConfiguration(true);
+    EXPECT_EQ(connection.NotSentCount(), 0);
+
+    sim::FirmwareState fw = Firmware();
+    fw.sleepLight = 30;
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+    connection.ForgetReadModels();
+    connection.RefreshAndReadConfiguration(true);
+    EXPECT_EQ(connection.NotSentCount(), 1); // refused while the other program writes
+    EXPECT_NE(Value("sleep_light"), "30");
+
+    ASSERT_EQ(Other().Execute("COMMIT"), kSqliteOk);
+    connection.ForgetReadModels();
+    connection.RefreshAndReadConfiguration(true);
     EXPECT_EQ(Value("sleep_light"), "30");
 }
 

@@ -106,6 +106,9 @@ TEST_F(DeviceDatabaseTest, HalfMadeFilesAreCompletedOnOpen) {
         {"a profile short of rows", "DELETE FROM t_configdata WHERE key IN ('dpi_count', 'report_rate', "
                                     "'doubleclick_time')"},
         {"a profile without rows", "DELETE FROM t_configdata"},
+        {"a missing key behind a doubled one",
+         "DELETE FROM t_configdata WHERE key = 'report_rate'; INSERT INTO t_configdata(profile, key, value) "
+         "SELECT profile, 'sleep_light', '1' FROM t_profile_data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
