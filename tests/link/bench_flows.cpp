@@ -40,6 +40,10 @@ struct Stack {
         window.facts.lighting = true;
         window.facts.lightEnable = {true, true, true, true, true, true};
         window.facts.defaultLight = 3;
+        // Without the model's key the connection opens no profile, and every
+        // frame built from the profile is refused unsent.
+        window.facts.deviceAttr = "k7w";
+        window.facts.programFolder = std::string(KORVANEL_BIN_DIR) + "/";
         connection.InitialDiscovery();
         connection.RefreshAndReadConfiguration(false);
     }
@@ -51,7 +55,9 @@ struct Stack {
     bool Ready(benchmark::State& state) {
         if (connection.LastReadResult() != 1)
             state.SkipWithError("the virtual mouse did not answer");
-        return connection.LastReadResult() == 1;
+        else if (connection.CurrentProfile() <= 0)
+            state.SkipWithError("no profile is open: nothing would be written");
+        return connection.LastReadResult() == 1 && connection.CurrentProfile() > 0;
     }
 
     test::VirtualServerProcess server;
