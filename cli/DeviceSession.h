@@ -105,10 +105,10 @@ public:
     }
 
     // Starts opening the existing database of the model the scan foresaw,
-    // on a thread of its own, while the worker asks the mouse who it is:
-    // the worker then finds it open. Only when no model was named or stored
-    // (that one is open already), and a file that does not exist yet is left
-    // to the worker, so nothing is created for a guess.
+    // on a thread of its own, while the mouse is asked who it is: the flows
+    // then find it open. Only when no model was named or stored (that one is
+    // open already), and a file that does not exist yet is left to the
+    // flows, so nothing is created for a guess.
     void OpenAhead(int deviceType) {
         if (explicitType_ || ahead_.valid())
             return;
@@ -117,9 +117,12 @@ public:
             !FileExists(DeviceDatabase::FileFor(UserDataFolder(ProductCaption()), model->device_attr)))
             return;
         try {
-            ahead_ = std::async(std::launch::async, [this, deviceType] { OpenModel(deviceType, false); });
+            ahead_ = std::async(std::launch::async, [this, deviceType] {
+                OpenModel(deviceType, false);
+                ProfileWord(kProfileWordText); // the texts the profiles are shown with come next
+            });
         } catch (const std::system_error&) {
-            // No thread to spare: the worker opens it when it gets there.
+            // No thread to spare: the flows open it when they get there.
         }
     }
 
@@ -218,14 +221,21 @@ inline int Prepare(const char* command, const std::optional<std::string>& typeAr
     return kExitOk;
 }
 
-// The worker with the device link, for the length of one command.
+// Where a session performs its task codes: on the command's own thread (a
+// command that waits for each code anyway gains nothing from a second one,
+// and saves its start and every hand-over), or on a worker thread that also
+// listens to the mouse between codes (watch).
+enum class Performer { Caller, WorkerThread };
+
+// The link and the flows for the length of one command.
 class Session {
 public:
-    Session(Environment& env, bool readSettings)
+    Session(Environment& env, bool readSettings, Performer performer = Performer::Caller)
         : backend_(CreateHidBackendFromEnvironment()), devices_(*backend_, SystemClock()),
           window_(env.catalogue, ProgramFolder() + "config.xml", env.type),
           connection_(devices_, window_, queue_, DeviceDatabase::Instance()),
-          worker_(queue_, connection_, [this] { return connection_.DevicePresent(); }) {
+          worker_(queue_, connection_, [this] { return connection_.DevicePresent(); }),
+          threaded_(performer == Performer::WorkerThread) {
         window_.SetExplicit(env.explicitType);
         connection_.SetProfileText(ProfileWord);
         connection_.SetSingleDiscoveryPass(true);
@@ -235,31 +245,32 @@ public:
             for (const auto& model : env.catalogue.Models())
                 connection_.MarkModelRead(model.device_type);
         }
-        devices_.SetInterruptCheck([this] { return worker_.StopRequested(); });
+        if (threaded_) {
+            devices_.SetInterruptCheck([this] { return worker_.StopRequested(); });
+            connection_.SetIdleYield([this] { return worker_.TaskWaiting(); });
+        } else {
+            connection_.SetIdleYield([this] { return !queue_.Empty(); });
+        }
         devices_.SetScanHook([this](int deviceType) { window_.OpenAhead(deviceType); });
-        connection_.SetIdleYield([this] { return worker_.TaskWaiting(); });
     }
     ~Session() { worker_.Stop(); }
 
-    // Queues the codes and waits until the worker has performed them.
+    // Queues the codes and returns once they are performed (on the command's
+    // thread, with whatever they queued in turn).
     void Run(std::initializer_list<int> codes) {
         const uint64_t target = worker_.CompletedTasks() + codes.size();
         for (int code : codes)
             queue_.Push(code);
-        if (!worker_.IsRunning())
-            worker_.Start();
-        worker_.WaitForCompleted(target);
+        Perform(target);
     }
     void Stop() { worker_.Stop(); }
     // Runs `queue`, which queues one code (MouseConnection::SwitchProfile),
-    // and waits until the worker has performed it.
+    // and returns once it is performed.
     template <class Queue>
     void RunQueued(Queue queue) {
         const uint64_t target = worker_.CompletedTasks() + 1;
         queue();
-        if (!worker_.IsRunning())
-            worker_.Start();
-        worker_.WaitForCompleted(target);
+        Perform(target);
     }
 
     DeviceManager& Devices() { return devices_; }
@@ -273,6 +284,19 @@ private:
     TaskQueue queue_;
     MouseConnection connection_;
     DeviceWorker worker_;
+    bool threaded_;
+
+    // The worker thread's count of performed codes reaching `target`.
+    void Perform(uint64_t target) {
+        if (!threaded_) {
+            while (const auto code = queue_.TryPop())
+                PerformTask(*code, connection_);
+            return;
+        }
+        if (!worker_.IsRunning())
+            worker_.Start();
+        worker_.WaitForCompleted(target);
+    }
 };
 
 // Task code 1, then what the command line needs of its outcome: exit 3

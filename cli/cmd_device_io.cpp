@@ -286,7 +286,7 @@ int RunWatch(std::vector<std::string> args) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    Session s(env, true);
+    Session s(env, true, Performer::WorkerThread);
     // Set before the worker starts: it calls the observer from its thread.
     MouseConnection& c = s.Connection();
     c.SetReportObserver([&c, &s](std::span<const uint8_t> r, int type) {

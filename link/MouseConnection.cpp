@@ -87,6 +87,10 @@ void MouseConnection::ModelLoaded() {
 }
 
 int MouseConnection::ConfigInt(int profile, const std::string& key, int fallback) {
+    if (profileValues_ && profileValuesOf_ == profile) {
+        if (const auto it = profileValues_->find(key); it != profileValues_->end())
+            return DecimalValue(it->second);
+    }
     std::string text;
     if (!db_.SelectConfigValue(profile, key, text)) {
         // The frame being built from it must not be sent (SendSetting).
@@ -499,6 +503,12 @@ void MouseConnection::ApplyProfile() {
     // Every page shows the profile now current: keys, DPI stages, report
     // rate and the other settings, lighting.
     RefreshPages(kRefreshKeys | kRefreshPerformance | kRefreshLighting);
+    // The settings frames take the profile's values from one read of them
+    // (a key missing there is still asked for alone, and refused unsent).
+    profileValues_.emplace();
+    profileValuesOf_ = Profile();
+    if (!db_.SelectConfigValues(profileValuesOf_, *profileValues_))
+        profileValues_.reset();
     SendKeyTable();
     if (lighting)
         SendLightMode();
@@ -507,6 +517,7 @@ void MouseConnection::ApplyProfile() {
     SendReportRate();
     SendAdvanced();
     SendSleepOptions();
+    profileValues_.reset();
 }
 
 void MouseConnection::RestoreDpiDefaults() {

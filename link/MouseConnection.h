@@ -14,8 +14,10 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -200,6 +202,10 @@ private:
     std::atomic<int> unanswered_{0};
     std::atomic<int> notSent_{0};
     bool storedReadFailed_ = false; // worker thread only: set by ConfigInt
+    // Worker thread only: while a whole profile is written, its values read
+    // once (ConfigInt looks here first) instead of one query per key.
+    std::optional<std::map<std::string, std::string, std::less<>>> profileValues_;
+    int profileValuesOf_ = 0;
     std::atomic<int> lastRead_{-1};
     ProfileButton profileButton_{port_};
     std::function<std::string(int)> profileText_;

@@ -11,7 +11,6 @@ namespace korvanel {
 
 namespace {
 
-constexpr int kProfileWordText = 61;
 constexpr int kProfileCount = 4;
 
 // The profile word of every language the product has shipped, in the order

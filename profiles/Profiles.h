@@ -17,6 +17,9 @@ public:
     virtual void SetProfileButtonText(const std::string& text) = 0;
 };
 
+// The language text of the word profiles are named with ("Profile").
+inline constexpr int kProfileWordText = 61;
+
 // Default names begin with the profile word of the language that was current
 // when the profile was created. They are shown with the current language's
 // word (text 61) in its place.

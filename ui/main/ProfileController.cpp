@@ -24,7 +24,6 @@ using namespace DUI;
 
 namespace {
 
-constexpr int kProfileWordText = 61;
 constexpr int kNoticeTitle = 576;
 constexpr int kNoMouseText = 57;
 constexpr int kImportText = 26;
