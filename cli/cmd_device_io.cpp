@@ -4,10 +4,11 @@
 // code 1), as the program does when it starts. Every command works on one
 // model: --model TYPE, else the stored current model, else the only model
 // connected; it never falls over to another model that happens to be there.
+#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -263,10 +263,26 @@ int RunReset(std::vector<std::string> args) {
 
 // ---- watch
 
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) {
-    gInterrupted.store(true);
+// Sleeps until Ctrl+C or a stop arrives (`stop` is blocked in every thread),
+// or until `seconds` have passed: nothing wakes the program in between.
+void WaitForStop(const sigset_t& stop, std::optional<int> seconds) {
+    if (!seconds) {
+        int signal = 0;
+        sigwait(&stop, &signal);
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
+    for (;;) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return;
+        const auto s = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec wait{
+            static_cast<time_t>(s.count()),
+            static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - s).count())};
+        if (sigtimedwait(&stop, nullptr, &wait) >= 0 || errno != EINTR)
+            return; // a stop, or the time is up (EAGAIN)
+    }
 }
 
 int RunWatch(std::vector<std::string> args) {
@@ -281,10 +297,14 @@ int RunWatch(std::vector<std::string> args) {
     Environment env;
     if (int rc = Prepare("watch", typeArg, env, Fallback::OnlyConnected); rc != kExitOk)
         return rc;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Blocked before the session's threads start, so they inherit the mask
+    // and Ctrl+C or a stop waits for WaitForStop instead of ending the
+    // program mid-frame.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     Session s(env, true, Performer::WorkerThread);
     // Set before the worker starts: it calls the observer from its thread.
@@ -309,9 +329,7 @@ int RunWatch(std::vector<std::string> args) {
         return found;
     std::printf("# watching model %d%s\n", env.type, found == kExitOk ? "" : " (the mouse did not answer)");
     std::fflush(stdout);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds.value_or(0));
-    while (!gInterrupted.load() && (!seconds || std::chrono::steady_clock::now() < end))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForStop(stop, seconds);
     s.Stop();
     return kExitOk;
 }
