@@ -330,8 +330,8 @@ private:
     std::string m_editImage;
 };
 
-// The report-rate selector: a row of choices, each with a key value (the
-// item data) and a colour.
+// The report-rate selector: a row of choices (two rows for more than four),
+// each with a key value (the item data) and a colour.
 class ReporteCtrl : public MListBase {
 public:
     static constexpr const char* kClassName = "ReporteCtrl";

@@ -447,6 +447,24 @@ void MacroList::Paint(QPainter& p, const QRect& r) {
 
 // ------------------------------------------------------------- report rate
 
+namespace {
+
+// The choice boxes: up to four share one row in the middle of the control;
+// more take two rows of half its height, so that seven rates keep labels of a
+// readable size instead of a squeezed single row.
+QRect ReportRateCell(const QRect& r, int index, int count) {
+    const int rows = count > 4 ? 2 : 1;
+    const int columns = (count + rows - 1) / rows;
+    const int rowHeight = r.height() / 2;
+    const int top = r.top() + (r.height() - rows * rowHeight) / 2;
+    const int width = r.width() / std::max(1, columns);
+    const int row = index / columns;
+    const int column = index % columns;
+    return QRect(r.left() + column * width, top + row * rowHeight, width, rowHeight);
+}
+
+} // namespace
+
 int ReporteCtrl::AddItem(const std::string& text, int key, COLORREF color) {
     int index = MListBase::AddItem(text, key);
     std::lock_guard lock(m_mutex);
@@ -477,8 +495,11 @@ void ReporteCtrl::MousePress(QMouseEvent* e) {
     int n = GetCount();
     if (e->button() != Qt::LeftButton || n == 0 || !GetWidget() || !IsEnabled())
         return;
-    int index = int(e->position().x()) * n / std::max(1, GetWidget()->width());
-    if (index < 0 || index >= n)
+    const QPoint at = e->position().toPoint();
+    int index = 0;
+    while (index < n && !ReportRateCell(GetWidget()->rect(), index, n).contains(at))
+        ++index;
+    if (index >= n)
         return;
     SetCurSel(index);
     Notify(NOTIFY_CLICK, WPARAM(index));
@@ -490,10 +511,8 @@ void ReporteCtrl::Paint(QPainter& p, const QRect& r) {
     int n = int(items.size());
     if (n == 0)
         return;
-    int w = r.width() / n;
     for (int i = 0; i < n; ++i) {
-        QRect cell(r.left() + i * w, r.top(), i == n - 1 ? r.width() - i * w : w, r.height());
-        QRectF box = QRectF(cell).adjusted(3, 3, -3, -3);
+        QRectF box = QRectF(ReportRateCell(r, i, n)).adjusted(3, 3, -3, -3);
         bool selected = i == sel;
         QColor c = FromColorRef(GetItemColor(i));
         p.setPen(QPen(selected ? c : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));

@@ -204,6 +204,37 @@ TEST_F(InteractionTest, ListsSelectOnClickAndReportTheRow) {
     EXPECT_EQ(rows->GetTopIndex(), 2);
 }
 
+// Seven rates take two rows of four columns (75 wide, 40 high in a 300 by 80
+// control); four take one row in the middle. A click selects the box it hits.
+TEST_F(InteractionTest, TheReportRateBoxesSelectWhereTheyAreDrawn) {
+    auto* rates = dlg.Create<ReporteCtrl>(125, {0, 0, 300, 80});
+    for (int i = 0; i < 7; ++i)
+        rates->AddItem(std::to_string(125 << i) + "Hz", i, RGB(0, 0x80, 0xFF));
+    const struct {
+        QPoint at;
+        int selected;
+    } sevenRates[] = {{{10, 10}, 0}, {{230, 30}, 3}, {{10, 50}, 4}, {{160, 70}, 6}};
+    for (const auto& c : sevenRates) {
+        Click(rates, c.at);
+        EXPECT_EQ(rates->GetCurSel(), c.selected) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(dlg.notes.back(), (Note{125, NOTIFY_CLICK, WPARAM(c.selected)}));
+    }
+    // The empty place after the last box selects nothing.
+    dlg.notes.clear();
+    Click(rates, QPoint(260, 70));
+    EXPECT_EQ(rates->GetCurSel(), 6);
+    EXPECT_TRUE(dlg.notes.empty());
+
+    rates->DeleteAllItems();
+    for (int i = 0; i < 4; ++i)
+        rates->AddItem(std::to_string(125 << i) + "Hz", i, RGB(0, 0x80, 0xFF));
+    Click(rates, QPoint(160, 40));
+    EXPECT_EQ(rates->GetCurSel(), 2);
+    dlg.notes.clear();
+    Click(rates, QPoint(160, 5)); // above the row
+    EXPECT_TRUE(dlg.notes.empty());
+}
+
 TEST_F(InteractionTest, RenamingAListRowInPlaceSends29WithTheRow) {
     auto* list = dlg.Create<MacroList>(156, {0, 0, 300, 200});
     list->AddItem("macro 1", 11);

@@ -58,9 +58,9 @@ void PerformancePage::Build() {
 
     rate_ = BeginGroup({});
     Text(head({121, 122, 255, 123, 124, 257}, 330, 160), 256);
-    // Seven rates share the row when the mouse offers them all: a small
-    // font leaves each label a margin in its box.
-    auto* rate = Add<ReporteCtrl>(125, {15, 60, 315, 110}, 8);
+    // Room for two rows: seven rates, when the mouse offers them all, take
+    // two, so the labels keep the size of the other texts.
+    auto* rate = Add<ReporteCtrl>(125, {15, 52, 315, 148}, 12);
     for (const RateChoice& choice : OfferedRates(4))
         rate->AddItem(choice.text, choice.code, choice.colour);
 
