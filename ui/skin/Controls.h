@@ -692,6 +692,12 @@ public:
     using Row = RecordRow;
     // The row type that is a delay and not an event.
     static constexpr int kDelayType = 1;
+    // Where the columns begin, in units of a list kColumnsWidth wide: the
+    // page's column captions stand at the same places.
+    static constexpr int kColumnsWidth = 440;
+    static constexpr int kNumberColumn = 35;
+    static constexpr int kEventColumn = 185;
+    static constexpr int kTimeColumn = 315;
 
     int AddItem(const std::string& text, int type, int value, std::uint32_t time);
     int InsertItem(int index, const Row& row);

@@ -554,19 +554,22 @@ void CRecordList::Paint(QPainter& p, const QRect& r) {
                                 : (i % 2 ? QColor(0x1C, 0x1F, 0x25) : QColor(0x20, 0x23, 0x2A)));
             p.drawRect(row.adjusted(0, 1, 0, -1));
         }
-        // Columns: number, icon, text.
+        // The columns under the page's captions "No.", "Event" and "Time":
+        // the number, an event's icon and text, a delay's length.
+        const int eventX = r.left() + r.width() * kEventColumn / kColumnsWidth;
+        const int timeX = r.left() + r.width() * kTimeColumn / kColumnsWidth;
         p.setFont(font);
         p.setPen(QColor(0x8A, 0x92, 0x9E));
-        p.drawText(QRect(row.left() + 4, row.top(), 36, h), Qt::AlignCenter, QString::number(i + 1));
-        int x = row.left() + 44;
-        if (!iconImg.isNull()) {
+        const int numberX = r.left() + r.width() * kNumberColumn / kColumnsWidth;
+        p.drawText(QRect(numberX, row.top(), eventX - numberX, h), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::number(i + 1));
+        const bool delay = rows[i].type == kDelayType;
+        if (!iconImg.isNull() && !delay) {
             int s = std::min(iconImg.height(), h - 8);
-            p.drawImage(QRect(x, row.top() + (h - s) / 2, s, s), iconImg);
-            x += s + 8;
+            p.drawImage(QRect(eventX - s - 8, row.top() + (h - s) / 2, s, s), iconImg);
         }
-        p.setPen(selected                     ? QColor(Qt::white)
-                 : rows[i].type == kDelayType ? QColor(0x8A, 0x92, 0x9E)
-                                              : FromArgb(GetTextColor()));
+        const int x = delay ? timeX : eventX;
+        p.setPen(selected ? QColor(Qt::white) : delay ? QColor(0x8A, 0x92, 0x9E) : FromArgb(GetTextColor()));
         p.drawText(QRect(x, row.top(), row.right() - x, h), Qt::AlignVCenter | Qt::AlignLeft,
                    Q(rows[i].text));
     }

@@ -138,10 +138,16 @@ void MacroPage::Build() {
     AddLabel(160, {15, 8, 455, 36}, 355, 16);
     Add<MPicture>(161, {10, 44, 460, 510})->SetSkin("img_area2.png");
     Add<MPicture>(162, {15, 49, 455, 77})->SetSkin("img_eventcaption.png");
-    AddLabel(163, {50, 49, 200, 77}, 388, 14);
-    AddLabel(164, {200, 49, 330, 77}, 389, 14);
-    AddLabel(165, {330, 49, 455, 77}, 390, 14);
-    auto* records = Add<CRecordList>(kRecordListId, {15, 79, 455, 505}, 14);
+    // The captions stand where the list draws its columns (the list is as
+    // wide as the columns' design width).
+    constexpr int rowsLeft = 15;
+    static_assert(455 - rowsLeft == CRecordList::kColumnsWidth);
+    AddLabel(163, {rowsLeft + CRecordList::kNumberColumn, 49, rowsLeft + CRecordList::kEventColumn, 77}, 388,
+             14);
+    AddLabel(164, {rowsLeft + CRecordList::kEventColumn, 49, rowsLeft + CRecordList::kTimeColumn, 77}, 389,
+             14);
+    AddLabel(165, {rowsLeft + CRecordList::kTimeColumn, 49, 455, 77}, 390, 14);
+    auto* records = Add<CRecordList>(kRecordListId, {rowsLeft, 79, 455, 505}, 14);
     records->SetImages("icon\\icon_list.png", "img_list_bkg.png", "btn_more.png");
     auto* noEvents = AddLabel(ids::kMacroEventsHint, {25, 90, 445, 150}, kNoEventsHint, 12);
     noEvents->SetTextAlign(DT_CENTER | DT_VCENTER | DT_WORDBREAK);
