@@ -11,66 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "FakeMouseWindow.h"
-#include "ObservedBackend.h"
-#include "VirtualServerProcess.h"
 #include "link/MouseConnection.h"
-#include "store/DeviceDatabase.h"
+#include "tests/link/ServerStack.h"
 
 namespace korvanel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The server, the link, a model database with four profiles and a window
-// that shows nothing; discovered and read once.
-struct Stack {
-    Stack()
-        : server("wired:1"), backend(server.Ready() ? sim::ConnectVirtualServer(server.Socket()) : nullptr),
-          timed(std::move(backend)), devices(timed, SystemClock()), connection(devices, window, queue, db) {
-        // Remembers when anything was last written, to time a task's first frame.
-        timed.onWrite = [this] { lastWrite.store(Clock::now().time_since_epoch().count()); };
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        std::filesystem::create_directories(root + "/db");
-        db.OpenForModel(root + "/", "k7w");
-        for (int p = 1; p <= 4; ++p)
-            db.InsertProfile("Profile", "");
-        window.saved = 1;
-        window.facts.lighting = true;
-        window.facts.lightEnable = {true, true, true, true, true, true};
-        window.facts.defaultLight = 3;
-        // Without the model's key the connection opens no profile, and every
-        // frame built from the profile is refused unsent.
-        window.facts.deviceAttr = "k7w";
-        window.facts.programFolder = std::string(KORVANEL_BIN_DIR) + "/";
-        connection.InitialDiscovery();
-        connection.RefreshAndReadConfiguration(false);
-    }
-    ~Stack() {
-        db.Close();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    bool Ready(benchmark::State& state) {
-        if (connection.LastReadResult() != 1)
-            state.SkipWithError("the virtual mouse did not answer");
-        else if (connection.CurrentProfile() <= 0)
-            state.SkipWithError("no profile is open: nothing would be written");
-        return connection.LastReadResult() == 1 && connection.CurrentProfile() > 0;
-    }
-
-    test::VirtualServerProcess server;
-    std::unique_ptr<HidBackend> backend;
-    test::ObservedBackend timed;
-    std::atomic<int64_t> lastWrite{0};
-    DeviceManager devices;
-    test::FakeMouseWindow window;
-    TaskQueue queue;
-    DeviceDatabase db;
-    MouseConnection connection;
-    std::string root;
-};
+using Stack = test::ServerStack;
 
 void BM_FullConfigurationRead(benchmark::State& state) {
     Stack s;

@@ -13,10 +13,7 @@
 #include "link/MouseConnection.h"
 #include "link/ProfileSnapshot.h"
 #include "link/Tasks.h"
-#include "store/DeviceDatabase.h"
-#include "tests/link/FakeMouseWindow.h"
-#include "tests/link/ObservedBackend.h"
-#include "tests/link/VirtualServerProcess.h"
+#include "tests/link/ServerStack.h"
 #include "tests/ui/UiTest.h"
 #include "ui/main/pages/ControlIds.h"
 #include "ui/main/pages/PerformancePage.h"
@@ -27,28 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace DUI;
 
-// The server, the link with its worker, a model database, and the page in
-// a bare window, its edits going to the worker's queue.
-struct Stack {
-    Stack()
-        : server("wired:1"), backend(server.Ready() ? sim::ConnectVirtualServer(server.Socket()) : nullptr),
-          timed(std::move(backend)), devices(timed, SystemClock()), connection(devices, window, queue, db),
-          worker(queue, connection, [this] { return connection.DevicePresent(); }) {
-        timed.onWrite = [this] {
-            lastWrite.store(Clock::now().time_since_epoch().count());
-            ++writes;
-        };
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        std::filesystem::create_directories(root + "/db");
-        db.OpenForModel(root + "/", "k7w");
-        for (int p = 1; p <= 4; ++p)
-            db.InsertProfile("Profile", "");
-        window.saved = 1;
-        window.facts.deviceAttr = "k7w";
-        window.facts.programFolder = std::string(KORVANEL_BIN_DIR) + "/";
-        connection.InitialDiscovery();
-        connection.RefreshAndReadConfiguration(false);
+// The stack with its worker running, and the page in a bare window, its
+// edits going to the worker's queue.
+struct Stack : test::ServerStack {
+    Stack() : worker(queue, connection, [this] { return connection.DevicePresent(); }) {
         devices.SetInterruptCheck([this] { return worker.StopRequested(); });
         connection.SetIdleYield([this] { return worker.TaskWaiting(); });
         worker.Start();
@@ -61,6 +40,7 @@ struct Stack {
         page.services.profile = [this] { return connection.CurrentProfile(); };
         page.services.queue = [this](int task) {
             ++queued;
+            queuedAt.store(Clock::now().time_since_epoch().count());
             queue.Push(task);
         };
         ProfileSettings settings = ReadProfileSettings(db, connection.CurrentProfile(), false);
@@ -72,14 +52,6 @@ struct Stack {
     ~Stack() {
         worker.Stop();
         devices.SetInterruptCheck({});
-        db.Close();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    bool Ready(benchmark::State& state) {
-        if (connection.LastReadResult() != 1 || connection.CurrentProfile() <= 0)
-            state.SkipWithError("the virtual mouse did not answer, or no profile is open");
-        return connection.LastReadResult() == 1 && connection.CurrentProfile() > 0;
     }
     // Waits until the worker has performed `count` tasks in all; false after
     // a second without.
@@ -90,19 +62,9 @@ struct Stack {
         return worker.CompletedTasks() >= count;
     }
 
-    test::VirtualServerProcess server;
-    std::unique_ptr<HidBackend> backend;
-    test::ObservedBackend timed;
-    std::atomic<int64_t> lastWrite{0};
-    std::atomic<int> writes{0};
     std::atomic<int> queued{0};
-    DeviceManager devices;
-    test::FakeMouseWindow window;
-    TaskQueue queue;
-    DeviceDatabase db;
-    MouseConnection connection;
+    std::atomic<int64_t> queuedAt{0};
     DeviceWorker worker;
-    std::string root;
     uitest::RecordingDlg host;
     PerformancePage page{host, [] {}};
 };
@@ -115,8 +77,8 @@ double Percentile(std::vector<double> samples, int percent) {
 }
 
 // A click on a report rate: the handler stores both rate keys and queues
-// task 11; the time runs from the handler's return to the frame's write.
-// Counters: the handled-to-written median and 95th percentile, and the
+// task 11; the time runs from the task's queuing to the frame's write.
+// Counters: the queued-to-written median and 95th percentile, and the
 // handler's own time, in microseconds.
 void BM_ReportRateClickToFrame(benchmark::State& state) {
     Stack s;
@@ -135,8 +97,11 @@ void BM_ReportRateClickToFrame(benchmark::State& state) {
             state.SkipWithError("the click queued nothing");
             break;
         }
+        // From the moment the handler queued the task: the worker may write
+        // before the handler has returned.
         const int64_t written = s.lastWrite.load();
-        const double seconds = std::chrono::duration<double>(Clock::duration(written - handled)).count();
+        const double seconds =
+            std::chrono::duration<double>(Clock::duration(written - s.queuedAt.load())).count();
         state.SetIterationTime(std::max(seconds, 0.0));
         latency.push_back(seconds * 1e6);
         handler.push_back(
