@@ -13,6 +13,18 @@ class FakeMouseWindow final : public FakeWindowT<MouseWindowPort> {
 public:
     MouseModelFacts facts;
 
+    // Shows the K7 Wireless as the chosen model: its description file in
+    // `programFolder` (so the connection opens its profiles) and its six
+    // light effects.
+    void ChooseK7(const std::string& programFolder) {
+        saved = 1;
+        facts.lighting = true;
+        facts.lightEnable = {true, true, true, true, true, true};
+        facts.defaultLight = 3;
+        facts.deviceAttr = "k7w";
+        facts.programFolder = programFolder;
+    }
+
     MouseModelFacts ModelFacts() override { return facts; }
     void RefreshProfileList() override { Log("refresh profiles"); }
     void ShowProfileName(const std::string& name) override { Log("profile name " + name); }

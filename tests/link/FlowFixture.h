@@ -24,12 +24,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "korvanel-flows-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         CreateDatabase();
-        window.saved = 1;
-        window.facts.lighting = true;
-        window.facts.lightEnable = {true, true, true, true, true, true};
-        window.facts.defaultLight = 3;
-        window.facts.deviceAttr = "k7w";
-        window.facts.programFolder = std::string(KORVANEL_BIN_DIR) + "/";
+        window.ChooseK7(std::string(KORVANEL_BIN_DIR) + "/");
     }
     ~FlowTest() override {
         db.Close();

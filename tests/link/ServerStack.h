@@ -38,14 +38,9 @@ struct ServerStack {
         db.OpenForModel(root + "/", "k7w");
         for (int p = 1; p <= 4; ++p)
             db.InsertProfile("Profile", "");
-        window.saved = 1;
-        window.facts.lighting = true;
-        window.facts.lightEnable = {true, true, true, true, true, true};
-        window.facts.defaultLight = 3;
         // Without the model's key the connection opens no profile, and every
         // frame built from the profile is refused unsent.
-        window.facts.deviceAttr = "k7w";
-        window.facts.programFolder = std::string(KORVANEL_BIN_DIR) + "/";
+        window.ChooseK7(std::string(KORVANEL_BIN_DIR) + "/");
         connection.InitialDiscovery();
         connection.RefreshAndReadConfiguration(false);
     }
