@@ -775,20 +775,33 @@ void MWindow::OrderTabsByPosition() {
     // Controls whose tops lie within a few pixels count as one row, so a
     // label-high difference does not reorder a row of buttons.
     constexpr int kRowTolerance = 8;
-    std::vector<QWidget*> chain;
+    struct Stop {
+        QWidget* widget;
+        QPoint at;
+        int row = 0;
+    };
+    std::vector<Stop> chain;
     for (QWidget* w : m_widget->findChildren<QWidget*>()) {
         if ((w->focusPolicy() & Qt::TabFocus) && w->window() == m_widget)
-            chain.push_back(w);
+            chain.push_back({w, w->mapTo(m_widget, QPoint(0, 0))});
     }
-    auto at = [this](QWidget* w) { return w->mapTo(m_widget, QPoint(0, 0)); };
-    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) {
-        const QPoint pa = at(a), pb = at(b);
-        if (std::abs(pa.y() - pb.y()) > kRowTolerance)
-            return pa.y() < pb.y();
-        return pa.x() < pb.x();
+    // Rows first (a tolerance inside the comparison would not order
+    // consistently), then left to right within each row.
+    std::stable_sort(chain.begin(), chain.end(),
+                     [](const Stop& a, const Stop& b) { return a.at.y() < b.at.y(); });
+    int row = 0;
+    for (size_t i = 1, rowTop = 0; i < chain.size(); ++i) {
+        if (chain[i].at.y() - chain[rowTop].at.y() > kRowTolerance) {
+            rowTop = i;
+            ++row;
+        }
+        chain[i].row = row;
+    }
+    std::stable_sort(chain.begin(), chain.end(), [](const Stop& a, const Stop& b) {
+        return a.row != b.row ? a.row < b.row : a.at.x() < b.at.x();
     });
     for (size_t i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+        QWidget::setTabOrder(chain[i - 1].widget, chain[i].widget);
 }
 
 void MWindow::MoveWindow(const MRect& rect, bool /*repaint*/) {

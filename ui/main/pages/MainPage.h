@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -122,7 +123,9 @@ protected:
         int height; // 0 = the whole container, else a strip of this design height
     };
     std::vector<Filled> filled_;
-    double layoutScale_ = 1.0;
+    // Set by the window's layout; read also when a worker refresh places a
+    // page again (the lighting page's groups).
+    std::atomic<double> layoutScale_{1.0};
 };
 
 // A caption, a help button and a reset button on a group background; the
