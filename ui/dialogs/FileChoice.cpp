@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include <filesystem>
 #include <utility>
 
 #include "ui/skin/Window.h"
@@ -22,7 +23,9 @@ void SetFileChooser(FileChooser chooser) {
     Replacement() = std::move(chooser);
 }
 
-std::optional<std::string> ChooseFile(DUI::MWindow* owner, const FileChoiceRequest& request) {
+namespace {
+
+std::optional<std::string> AskForFile(DUI::MWindow* owner, const FileChoiceRequest& request) {
     if (Replacement())
         return Replacement()(request);
     QWidget* parent = owner ? owner->GetWidget() : nullptr;
@@ -41,6 +44,16 @@ std::optional<std::string> ChooseFile(DUI::MWindow* owner, const FileChoiceReque
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();
+}
+
+} // namespace
+
+std::optional<std::string> ChooseFile(DUI::MWindow* owner, const FileChoiceRequest& request) {
+    std::optional<std::string> path = AskForFile(owner, request);
+    if (path && request.save && !request.suffix.empty() &&
+        std::filesystem::path(*path).filename().extension().empty())
+        *path += "." + request.suffix;
+    return path;
 }
 
 } // namespace korvanel

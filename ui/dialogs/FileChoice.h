@@ -18,11 +18,13 @@ struct FileChoiceRequest {
     std::string title;         // the dialog's caption
     std::string suggestedName; // the file name offered for an export
     std::string filter;        // e.g. "XML files (*.xml)"
+    std::string suffix;        // an export named without an extension gets ".<suffix>"
 };
 
 using FileChooser = std::function<std::optional<std::string>(const FileChoiceRequest&)>;
 
-// The chosen path, or nothing when the user cancelled. GUI thread.
+// The chosen path, or nothing when the user cancelled; a name chosen for an
+// export without an extension gets the request's suffix. GUI thread.
 std::optional<std::string> ChooseFile(DUI::MWindow* owner, const FileChoiceRequest& request);
 
 // Replaces the desktop's dialog (an empty chooser puts it back).

@@ -1,6 +1,5 @@
 #include "ui/main/ProfileController.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "link/DeviceConnection.h"
@@ -33,15 +32,6 @@ constexpr int kNotReadText = 851;
 constexpr int kNotProfileText = 852;
 constexpr int kNotStoredText = 853;
 
-// A name typed without an extension gets the file type's, as the desktop's
-// dialog does when asked for a default extension.
-std::string WithXmlExtension(std::string path) {
-    const std::filesystem::path p(path);
-    if (p.filename().extension().empty())
-        path += ".xml";
-    return path;
-}
-
 } // namespace
 
 // ------------------------------------------------- the window's entry points
@@ -65,12 +55,6 @@ int ProfileController::ActiveProfile() {
     return active > 0 ? active : win_.CurrentProfile();
 }
 
-std::string ProfileController::ShownName(int profile) {
-    std::string stored;
-    win_.Database().SelectProfileName(profile, stored);
-    return DisplayName(stored, GetText(kProfileWordText));
-}
-
 void ProfileController::Report(int text) {
     win_.Shell().MessageBox(win_, GetText(text), GetText(kNoticeTitle), CUIMessageBox::kModeOk);
 }
@@ -79,7 +63,7 @@ void ProfileController::OpenChooser() {
     if (chooser_)
         return; // a second click while it closes
     if (!win_.Connection().ModelPresent()) {
-        win_.Shell().MessageBox(win_, GetText(kNoMouseText), GetText(kNoticeTitle), CUIMessageBox::kModeOk);
+        Report(kNoMouseText);
         return;
     }
     DeviceDatabase& db = win_.Database();
@@ -171,11 +155,12 @@ bool ProfileController::Export(int profile) {
     ask.title = GetText(kExportText);
     ask.suggestedName = shown + ".xml";
     ask.filter = "Profile (*.xml)";
+    ask.suffix = "xml";
     const std::optional<std::string> path = ChooseFile(&win_, ask);
     if (!path || path->empty())
         return false;
     XmlDocument doc = BuildProfileFile(ProfileFileSourceOf(db, profile, shown, win_.ModelFacts().lighting));
-    if (!doc.SaveFile(WithXmlExtension(*path))) {
+    if (!doc.SaveFile(*path)) {
         Report(kNotWrittenText);
         return false;
     }

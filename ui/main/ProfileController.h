@@ -42,7 +42,6 @@ public:
     void CloseChooser();
 
 private:
-    std::string ShownName(int profile);
     void Report(int text);
 
     DeviceMainDlg& win_;

@@ -90,14 +90,6 @@ std::vector<MenuWnd::Item> MenuItems(std::initializer_list<std::pair<int, int>> 
     return items;
 }
 
-std::string WithXmlExtension(std::string path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.find('.') == std::string::npos)
-        path += ".xml";
-    return path;
-}
-
 } // namespace
 
 MacroPage::MacroPage(DeviceMainDlg& window) : MainPage(window), win_(window) {}
@@ -366,8 +358,6 @@ void MacroPage::ShowMacro(int id) {
     }
     std::vector<MacroItem> items;
     win_.Database().SelectMacroItems(id, items);
-    std::stable_sort(items.begin(), items.end(),
-                     [](const MacroItem& a, const MacroItem& b) { return a.record_index < b.record_index; });
     ShowRows(RowsFromItems(items));
 }
 
@@ -845,10 +835,11 @@ void MacroPage::ExportMacroFile(bool set) {
     request.title = GetText(set ? 411 : 27);
     request.suggestedName = (set ? std::string("macros") : shown) + ".xml";
     request.filter = "Macro (*.xml)";
+    request.suffix = "xml";
     const std::optional<std::string> path = ChooseFile(&win_, request);
     if (!path)
         return;
-    const std::string file = WithXmlExtension(*path);
+    const std::string& file = *path;
     const MacroFileStatus status = set ? ExportAllMacrosToFile(win_.Database(), file)
                                        : ExportMacroToFile(win_.Database(), id, shown, file);
     if (status != MacroFileStatus::Ok)
