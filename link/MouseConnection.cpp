@@ -330,8 +330,10 @@ void MouseConnection::ReadSettings() {
         });
     }
     if (values.empty() && (!light || LightReplyStored(*light))) {
-        if (light)
-            MakeLightModeActive(ParseLightModeReply(*light).mode); // the state; the file has it
+        if (light) {
+            std::lock_guard lock(stateMutex_); // the file has it already
+            state_.lightMode = ParseLightModeReply(*light).mode;
+        }
         return;
     }
     DeviceDatabase::Transaction transaction(db_);

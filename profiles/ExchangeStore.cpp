@@ -1,7 +1,5 @@
 #include "profiles/ExchangeStore.h"
 
-#include <algorithm>
-
 #include "store/DeviceDatabase.h"
 
 namespace korvanel {
@@ -66,8 +64,6 @@ namespace {
 MacroWithItems StoredMacro(DeviceDatabase& db, const MacroHeader& header) {
     MacroWithItems m{header, {}};
     db.SelectMacroItems(header.macro_id, m.items);
-    std::stable_sort(m.items.begin(), m.items.end(),
-                     [](const MacroItem& a, const MacroItem& b) { return a.record_index < b.record_index; });
     return m;
 }
 

@@ -135,6 +135,7 @@ public:
     int InsertMacroItem(const MacroItem& item);
     // One transaction, one commit; a failing item does not stop the others.
     void InsertMacroItems(const std::vector<MacroItem>& items);
+    // In record_index order.
     int SelectMacroItems(int macroId, std::vector<MacroItem>& items);
     bool DeleteMacroItems(int macroId);
 

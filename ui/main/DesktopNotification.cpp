@@ -1,7 +1,6 @@
 #include "ui/main/DesktopNotification.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QVariantMap>
 
@@ -20,13 +19,12 @@ bool FreedesktopNotifier::Notify(const std::string& title, const std::string& bo
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    // A missing service would otherwise be started or waited for.
-    QDBusConnectionInterface* names = bus.interface();
-    if (!names || !names->isServiceRegistered(QString::fromLatin1(kService)).value())
-        return false;
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                                        QString::fromLatin1(kService), QStringLiteral("Notify"));
+    // Sent without waiting for an answer: a missing service is not started,
+    // and a slow one does not hold the window.
+    call.setAutoStartService(false);
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)); // normal
     call << QString::fromStdString(appName_) << uint(0) << QString::fromStdString(icon_)

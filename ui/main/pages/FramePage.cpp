@@ -172,13 +172,7 @@ void FramePage::Layout(const MRect& client, double s) {
     for (const auto& [control, size] : baseFonts_)
         control->SetFontSize(std::max(8, S(size)));
     Control(30)->SetRect(client);
-    if (MControl* picture = Control(31)) {
-        const MSize size = picture->GetImageSize();
-        if (size.cx > 1) {
-            const int x = content.right - S(size.cx) - S(150);
-            picture->SetRect(x, S(135), x + S(size.cx), S(135) + S(size.cy));
-        }
-    }
+    // The model's picture (31) is placed by the key page, over its mouse.
     if (MControl* logo = Control(34)) {
         const MSize size = logo->GetImageSize();
         if (size.cx > 1)
