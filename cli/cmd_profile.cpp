@@ -19,8 +19,6 @@ namespace korvanel::cli {
 
 namespace {
 
-constexpr int kProfileWordText = 61;
-
 // The profile id argument: a whole number naming one of the model's
 // profiles. Prints the reason otherwise.
 std::optional<int> ProfileArgument(const char* command, const std::string& text) {

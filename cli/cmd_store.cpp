@@ -62,7 +62,12 @@ int RunDbPath(const std::vector<std::string>& args) {
     SelectedModel m;
     if (int rc = SelectModel("db-path", args, m); rc != kExitOk)
         return rc;
-    std::printf("%sdb/%s_data1.db\n", m.dataFolder.c_str(), m.deviceAttr.c_str());
+    const std::string path = DeviceDatabase::FileFor(m.dataFolder, m.deviceAttr);
+    if (path.empty()) {
+        std::fprintf(stderr, "korvanelctl db-path: the model has no usable file key in the catalogue\n");
+        return kExitFailed;
+    }
+    std::printf("%s\n", path.c_str());
     return kExitOk;
 }
 

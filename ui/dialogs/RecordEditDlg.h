@@ -32,8 +32,6 @@ public:
     DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
     void OnClose() override;
 
-    const CapturedKey& Key() const { return key_; }
-
 private:
     void StartCapture();
     CapturedKey key_;

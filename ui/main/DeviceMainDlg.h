@@ -322,7 +322,6 @@ private:
     BatteryWatch batteryWatch_{nullptr}; // GUI thread
     int batteryLevel_ = 0;               // GUI thread
     bool batteryCharging_ = false;       // GUI thread
-    bool placementRestored_ = false;
 
     DeviceCatalogue catalogue_;
     std::mutex modelMutex_; // the description state (loaded on the worker)

@@ -77,7 +77,7 @@ void TrayIcon::SetTip(const std::string& tip) {
 }
 
 void TrayIcon::SetBattery(int level, bool charging) {
-    const int badge = level <= 0 ? 0 : charging ? 2 : level <= kBatteryLowLevel ? 1 : 0;
+    const int badge = level <= 0 ? 0 : charging ? 2 : BatteryLow(level) ? 1 : 0;
     if (badge == badge_)
         return;
     badge_ = badge;

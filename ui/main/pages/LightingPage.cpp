@@ -25,7 +25,7 @@ constexpr int kSettingsBackground = 198;
 void LightingPage::Build() {
     using namespace ids;
     UseContainer(54);
-    AddPageFrame(192, 193, 194, 265);
+    AddPageFrame(ids::kLightBackground, 193, 194, 265);
 
     BeginGroup({15, 56});
     Add<MPicture>(195, {0, 0, 500, 140})->SetSkin("img_area_content.png");
