@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "link/Tasks.h"
+#include "performance/SettingEdits.h"
 #include "platform/NumberText.h"
 #include "store/DeviceDatabase.h"
 
@@ -20,10 +21,6 @@ constexpr int kBasicRates = 4;
 constexpr int kFastestResponse = 4;
 constexpr int kSlowestResponse = 20;
 
-bool Store(DeviceDatabase& db, int profile, std::string_view key, int value) {
-    return db.UpdateConfigValue(profile, key, std::to_string(value));
-}
-
 } // namespace
 
 std::span<const RateChoice> OfferedRates(int optionCount) {
@@ -31,8 +28,9 @@ std::span<const RateChoice> OfferedRates(int optionCount) {
 }
 
 EditOutcome StoreReportRate(DeviceDatabase& db, int profile, int code) {
-    Store(db, profile, "report_rate", code);
-    Store(db, profile, "report_rate_wireless", code);
+    if (!StoreConfigInt(db, profile, "report_rate", code) ||
+        !StoreConfigInt(db, profile, "report_rate_wireless", code))
+        return {};
     return EditOutcome::Queue(kTaskSetReportRate);
 }
 
@@ -41,7 +39,8 @@ bool LiftOffHigh(std::string_view stored) {
 }
 
 EditOutcome StoreLiftOff(DeviceDatabase& db, int profile, bool high) {
-    Store(db, profile, "liftoff_height", high ? 2 : 1);
+    if (!StoreConfigInt(db, profile, "liftoff_height", high ? 2 : 1))
+        return {};
     return EditOutcome::Queue(kTaskSetAdvancedSensor);
 }
 
@@ -58,7 +57,8 @@ int SensorFlagOf(const std::array<bool, 3>& boxes) {
 }
 
 EditOutcome StoreSensorOptions(DeviceDatabase& db, int profile, const std::array<bool, 3>& boxes) {
-    Store(db, profile, "sensor_flag", SensorFlagOf(boxes));
+    if (!StoreConfigInt(db, profile, "sensor_flag", SensorFlagOf(boxes)))
+        return {};
     return EditOutcome::Queue(kTaskSetAdvancedSensor);
 }
 
@@ -77,7 +77,8 @@ bool StoreResponseTime(DeviceDatabase& db, int profile, std::string_view text) {
 }
 
 EditOutcome SendResponseTime(DeviceDatabase& db, int profile, std::string_view text) {
-    StoreResponseTime(db, profile, text);
+    if (!StoreResponseTime(db, profile, text))
+        return {};
     return EditOutcome::Queue(kTaskSetSleepOptions);
 }
 
@@ -98,12 +99,14 @@ std::string UnlistedSleepText(int stored, std::string_view unit) {
 }
 
 EditOutcome StoreSleepTime(DeviceDatabase& db, int profile, int data) {
-    Store(db, profile, "sleep_light", data);
+    if (!StoreConfigInt(db, profile, "sleep_light", data))
+        return {};
     return EditOutcome::Queue(kTaskSetSleepOptions);
 }
 
 EditOutcome StoreMoveOption(DeviceDatabase& db, int profile, std::string_view key, bool ticked) {
-    Store(db, profile, key, ticked ? 1 : 0);
+    if (!StoreConfigInt(db, profile, key, ticked ? 1 : 0))
+        return {};
     return EditOutcome::Queue(kTaskSetSleepOptions);
 }
 

@@ -5,6 +5,7 @@
 
 #include "link/DpiCodec.h"
 #include "link/Tasks.h"
+#include "performance/SettingEdits.h"
 #include "platform/NumberText.h"
 #include "store/DeviceDatabase.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 std::string StageKey(int stage, const char* suffix) {
     return "dpi_group" + std::to_string(stage) + suffix;
-}
-
-bool Store(DeviceDatabase& db, int profile, const std::string& key, long long value) {
-    return db.UpdateConfigValue(profile, key, std::to_string(value));
 }
 
 DpiGroupView ListStages(const ProfileSettings& s, int count, int index) {
@@ -53,7 +50,8 @@ DpiEdit SelectStage(DeviceDatabase& db, int profile, int sensor, DpiGroupState& 
     e.stage = stage;
     e.dpi = dpi;
     e.sliderPosition = SliderPosition(sensor, dpi);
-    Store(db, profile, "dpi_index", stage);
+    if (!StoreConfigInt(db, profile, "dpi_index", stage))
+        return e; // not stored: nothing to send
     // Clicking the stage the mouse already uses writes nothing.
     if (stage != state.active) {
         state.active = stage;
@@ -72,7 +70,8 @@ DpiEdit TypeStageValue(DeviceDatabase& db, int profile, int sensor, DpiGroupStat
     e.stage = stage;
     e.dpi = v;
     e.sliderPosition = SliderPosition(sensor, v);
-    Store(db, profile, StageKey(stage, "_value"), v);
+    if (!StoreConfigInt(db, profile, StageKey(stage, "_value"), v))
+        return e; // not stored: nothing to send
     e.outcome.tasks = {kTaskSetDpiStages};
     if (stage != state.active) {
         // A value typed into another stage also makes it the active one;
@@ -92,7 +91,8 @@ DpiEdit SlideStage(DeviceDatabase& db, int profile, int sensor, int stage, int p
     e.stage = stage;
     e.dpi = d;
     e.sliderPosition = SliderPosition(sensor, d);
-    Store(db, profile, StageKey(stage, "_value"), d);
+    if (!StoreConfigInt(db, profile, StageKey(stage, "_value"), d))
+        return e; // not stored: nothing to send
     if (released)
         e.outcome = EditOutcome::Queue(kTaskSetDpiStages);
     return e;
@@ -106,7 +106,8 @@ DpiEdit ColourStage(DeviceDatabase& db, int profile, int sensor, int stage, int 
     e.dpi = dpi;
     e.colour = colour;
     e.sliderPosition = SliderPosition(sensor, dpi);
-    Store(db, profile, StageKey(stage, "_rgb"), colour);
+    if (!StoreConfigInt(db, profile, StageKey(stage, "_rgb"), colour))
+        return e; // not stored: nothing to send
     e.outcome = EditOutcome::Queue(kTaskSetDpiColours);
     e.outcome.indicatorDpi = dpi;
     return e;
@@ -115,16 +116,17 @@ DpiEdit ColourStage(DeviceDatabase& db, int profile, int sensor, int stage, int 
 StageCountEdit ChangeStageCount(DeviceDatabase& db, int profile, int sensor, int count) {
     StageCountEdit e;
     count = std::clamp(count, 1, kProfileDpiStages);
-    Store(db, profile, "dpi_count", count);
+    const bool stored = StoreConfigInt(db, profile, "dpi_count", count);
     ProfileSettings s = ReadProfileSettings(db, profile, false);
     s.sensor = sensor;
     int index = s.dpiIndex;
     if (count - 1 < index) {
         index = count - 1;
-        Store(db, profile, "dpi_index", index);
+        StoreConfigInt(db, profile, "dpi_index", index);
     }
     e.view = ListStages(s, count, index);
-    e.outcome = EditOutcome::Queue(kTaskSetDpiStages);
+    if (stored)
+        e.outcome = EditOutcome::Queue(kTaskSetDpiStages);
     return e;
 }
 

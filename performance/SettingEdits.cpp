@@ -35,10 +35,6 @@ SettingRule Rule(int task, bool ok, const char* accepted) {
     return SettingRule{task, ok ? std::string() : std::string(accepted)};
 }
 
-bool Store(DeviceDatabase& db, int profile, std::string_view key, int value) {
-    return db.UpdateConfigValue(profile, key, std::to_string(value));
-}
-
 } // namespace
 
 std::optional<SettingRule> SettingRuleOf(std::string_view key, int v) {
@@ -73,23 +69,28 @@ std::string_view SettableKeysText() {
            "button_respondtime";
 }
 
+bool StoreConfigInt(DeviceDatabase& db, int profile, std::string_view key, int value) {
+    return db.UpdateConfigValue(profile, key, std::to_string(value));
+}
+
 bool StoreSettingEdit(DeviceDatabase& db, int profile, int sensor, std::string_view key, int v) {
     if (key == "report_rate")
-        return Store(db, profile, "report_rate", v) && Store(db, profile, "report_rate_wireless", v);
+        return StoreConfigInt(db, profile, "report_rate", v) &&
+               StoreConfigInt(db, profile, "report_rate_wireless", v);
     if (key == "dpi_count") {
-        if (!Store(db, profile, "dpi_count", v))
+        if (!StoreConfigInt(db, profile, "dpi_count", v))
             return false;
         std::string index;
         db.SelectConfigValue(profile, "dpi_index", index);
-        return v - 1 >= std::atoi(index.c_str()) || Store(db, profile, "dpi_index", v - 1);
+        return v - 1 >= std::atoi(index.c_str()) || StoreConfigInt(db, profile, "dpi_index", v - 1);
     }
     if (StageKey(key, "_value"))
-        return Store(db, profile, key, SnapDpi(sensor, v));
+        return StoreConfigInt(db, profile, key, SnapDpi(sensor, v));
     if (key == "liftoff_height")
-        return Store(db, profile, key, v == 2 ? 2 : 1);
+        return StoreConfigInt(db, profile, key, v == 2 ? 2 : 1);
     if (key == "button_respondtime")
-        return Store(db, profile, key, std::clamp(v, kFastestResponse, kSlowestResponse));
-    return Store(db, profile, key, v);
+        return StoreConfigInt(db, profile, key, std::clamp(v, kFastestResponse, kSlowestResponse));
+    return StoreConfigInt(db, profile, key, v);
 }
 
 } // namespace korvanel

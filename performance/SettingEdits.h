@@ -28,6 +28,9 @@ std::optional<SettingRule> SettingRuleOf(std::string_view key, int value);
 // The keys SettingRuleOf knows, in the order the help lists them.
 std::string_view SettableKeysText();
 
+// Writes one whole-number setting of `profile`; false when it was not written.
+bool StoreConfigInt(DeviceDatabase& db, int profile, std::string_view key, int value);
+
 // Stores one edit in `profile` the way its page does: the report rate goes
 // into both rate keys, a stage count below the selected stage moves the
 // selection onto the last stage, DPI values snap to the sensor's step, the

@@ -14,6 +14,7 @@
 #include "performance/DpiStages.h"
 #include "performance/LightingEdits.h"
 #include "store/DeviceDatabase.h"
+#include "store/SQLite.h"
 #include "tests/performance/ProfileStoreTest.h"
 
 namespace korvanel {
@@ -306,6 +307,34 @@ TEST_F(ProfileStoreTest, EachAdvancedEditStoresItsKeysAndQueuesItsTask) {
     }
     EXPECT_TRUE(StoreResponseTime(db, profile, "20"));
     EXPECT_EQ(Stored("button_respondtime"), "20");
+}
+
+// An edit that could not be written (another program holds the file) sends
+// nothing and shows no saving notice: the mouse would get the old value.
+TEST_F(ProfileStoreTest, AnEditThatIsNotStoredQueuesNothing) {
+    SQLiteDB other;
+    ASSERT_TRUE(other.Open(db.Path(), "", kOpenExisting));
+    db.SetBusyTimeout(5);
+    ASSERT_EQ(other.Execute("BEGIN EXCLUSIVE"), kSqliteOk);
+    const EditOutcome advanced[] = {
+        StoreReportRate(db, profile, 16),
+        StoreLiftOff(db, profile, true),
+        StoreSensorOptions(db, profile, {true, true, true}),
+        StoreSleepTime(db, profile, SleepDataOf(5)),
+        StoreMoveOption(db, profile, "move_wakeup", false),
+        SendResponseTime(db, profile, "12"),
+    };
+    for (const EditOutcome& o : advanced)
+        EXPECT_TRUE(o.Nothing());
+    DpiGroupState state;
+    state.active = 0;
+    EXPECT_TRUE(SelectStage(db, profile, 0x11, state, 2, 1600).outcome.Nothing());
+    EXPECT_EQ(state.active, 0);
+    EXPECT_TRUE(TypeStageValue(db, profile, 0x11, state, 1, "3000").outcome.Nothing());
+    EXPECT_TRUE(SlideStage(db, profile, 0x11, 1, 40, true).outcome.Nothing());
+    EXPECT_TRUE(ColourStage(db, profile, 0x11, 1, 800, 0x00FF00).outcome.Nothing());
+    ASSERT_EQ(other.Execute("ROLLBACK"), kSqliteOk);
+    EXPECT_FALSE(StoreReportRate(db, profile, 16).Nothing());
 }
 
 // ------------------------------------------------------------- lighting
