@@ -51,14 +51,17 @@ function(korvanel_add_tests sub)
     # A home of its own per test program, so no test reads or writes the
     # developer's settings, databases or autostart entries.
     set(home ${CMAKE_BINARY_DIR}/testhome/${sub})
-    file(MAKE_DIRECTORY ${home})
+    file(MAKE_DIRECTORY ${home} ${home}/run)
+    # The runtime folder too: locks and sockets of one build's tests never meet
+    # those of another checkout's tests running beside them.
+    file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     if("${ARG_DEPS}" MATCHES "Qt6::|korvanel_skin|korvanel_dialogs|korvanel_mainui")
       set_target_properties(test_${sub} PROPERTIES AUTOMOC ON)
     endif()
     gtest_discover_tests(test_${sub}
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANEL_BIN_DIR=${KORVANEL_BIN_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share")
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANEL_BIN_DIR=${KORVANEL_BIN_DIR};HOME=${home};XDG_RUNTIME_DIR=${home}/run;XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share")
   endif()
   if(benches AND KORVANEL_WITH_BENCH)
     find_package(benchmark REQUIRED)
