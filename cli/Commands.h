@@ -22,6 +22,9 @@ enum ExitCode : int {
     kExitNoDevice = 3, // no supported device present
 };
 
+// The version of this build, as --version prints it.
+const char* ProgramVersion();
+
 struct Command {
     std::string name;
     std::string synopsis; // "read [TYPE]"
@@ -29,6 +32,7 @@ struct Command {
     // Arguments after the command name. Returns an ExitCode.
     std::function<int(const std::vector<std::string>& args)> run;
     int order = 100; // position in --help
+    bool hidden = false; // left out of --help and of completion (the shell's helpers)
 };
 
 std::vector<Command>& CommandTable();

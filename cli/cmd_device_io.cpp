@@ -20,6 +20,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DeviceSession.h"
+#include "cli/JsonOut.h"
 #include "devices/Catalogue.h"
 #include "devices/ModelDescription.h"
 #include "link/DpiCodec.h"
@@ -44,11 +45,20 @@ std::string StoredValue(int profile, const std::string& key) {
     return value;
 }
 
-void PrintState(Session& s) {
+// The device state of `read`, in the order the text form prints it.
+std::vector<std::pair<std::string, std::string>> StateValues(Session& s) {
     const MouseState m = s.Connection().State();
-    std::printf("# sensor=0x%02X\n# dpi_min=%d\n# dpi_max=%d\n# rate_options=%d\n", m.sensor, m.minDpi,
-                m.maxDpi, m.rateOptions);
-    std::printf("# battery=%d\n# charging=%d\n# connected=%d\n", m.battery, m.charging, m.connected);
+    char sensor[8];
+    std::snprintf(sensor, sizeof sensor, "0x%02X", static_cast<unsigned>(m.sensor & 0xFF));
+    std::vector<std::pair<std::string, std::string>> out{
+        {"sensor", sensor},
+        {"dpi_min", std::to_string(m.minDpi)},
+        {"dpi_max", std::to_string(m.maxDpi)},
+        {"rate_options", std::to_string(m.rateOptions)},
+        {"battery", std::to_string(m.battery)},
+        {"charging", std::to_string(m.charging)},
+        {"connected", std::to_string(m.connected)},
+    };
     std::string firmware = m.receiverVersion;
     if (s.Devices().CurrentConnectionKind() == kConnectionWired) {
         char text[16];
@@ -56,12 +66,37 @@ void PrintState(Session& s) {
                       static_cast<unsigned>(s.Devices().ReleaseNumberOf(kConnectionWired).value_or(0)));
         firmware = text;
     }
-    std::printf("# firmware=%s\n", firmware.c_str());
+    out.emplace_back("firmware", firmware);
     if (s.Window().ReceiverMarked() && m.connected == 0)
-        std::printf("# receiver=connected\n");
+        out.emplace_back("receiver", "connected");
+    return out;
+}
+
+// `read --json`: {"state": {...}, "config": {...}} with the keys of the
+// text form's "# key=value" and "key=value" lines.
+void PrintReadJson(const std::vector<std::pair<std::string, std::string>>& state,
+                   const std::vector<std::pair<std::string, std::string>>* config) {
+    JsonWriter out;
+    out.BeginObject().Key("state").BeginObject();
+    for (const auto& [key, value] : state) {
+        // The sensor id and the firmware version are hexadecimal texts.
+        if (key == "sensor" || key == "firmware" || key == "receiver")
+            out.Member(key, value);
+        else
+            out.Key(key).NumberOrString(value);
+    }
+    out.EndObject();
+    if (config) {
+        out.Key("config").BeginObject();
+        for (const auto& [key, value] : *config)
+            out.Key(key).NumberOrString(value);
+        out.EndObject();
+    }
+    PrintJson(out.EndObject());
 }
 
 int RunRead(std::vector<std::string> args) {
+    const bool json = TakeJsonOption(args);
     std::optional<std::string> typeArg;
     if (!ModelOptionOrArgument("read", args, typeArg))
         return kExitUsage;
@@ -73,12 +108,27 @@ int RunRead(std::vector<std::string> args) {
     s.Stop();
     if (rc == kExitNoDevice)
         return rc;
-    PrintState(s);
-    if (rc != kExitOk)
+    const auto state = StateValues(s);
+    // The text form shows the state even when the read then fails; the JSON
+    // form then holds the state alone, so a script still gets one document.
+    const auto stateOnly = [&] {
+        if (json)
+            PrintReadJson(state, nullptr);
+    };
+    if (!json) {
+        for (const auto& [key, value] : state)
+            std::printf("# %s=%s\n", key.c_str(), value.c_str());
+    }
+    if (rc != kExitOk) {
+        stateOnly();
         return rc;
-    if (int db = DatabaseProblem("read", s); db != kExitOk)
+    }
+    if (int db = DatabaseProblem("read", s); db != kExitOk) {
+        stateOnly();
         return db;
+    }
     if (s.Connection().NotSentCount() != 0) {
+        stateOnly();
         std::fprintf(stderr, "korvanelctl read: the configuration read could not be stored in %s\n",
                      DeviceDatabase::Instance().Path().c_str());
         return kExitFailed;
@@ -87,9 +137,16 @@ int RunRead(std::vector<std::string> args) {
     // unlock the database file as many times.
     std::map<std::string, std::string, std::less<>> stored;
     DeviceDatabase::Instance().SelectConfigValues(s.Connection().CurrentProfile(), stored);
+    std::vector<std::pair<std::string, std::string>> config;
     for (const auto& row : ConstantDefaultRows()) {
         const auto it = stored.find(std::string_view(row.key));
-        std::printf("%s=%s\n", row.key, it != stored.end() ? it->second.c_str() : "");
+        config.emplace_back(row.key, it != stored.end() ? it->second : std::string());
+    }
+    if (json) {
+        PrintReadJson(state, &config);
+    } else {
+        for (const auto& [key, value] : config)
+            std::printf("%s=%s\n", key.c_str(), value.c_str());
     }
     if (s.Connection().UnansweredCount() != 0) {
         std::fprintf(
@@ -336,9 +393,10 @@ int RunWatch(std::vector<std::string> args) {
 
 const CommandRegistrar kRead{Command{
     "read",
-    "read [--model TYPE | TYPE]",
+    "read [--model TYPE | TYPE] [--json]",
     "Discover the mice, read the model's configuration into its current profile, and print\n"
-    "the device state as '# key=value' lines and the profile as key=value lines.",
+    "the device state as '# key=value' lines and the profile as key=value lines.\n"
+    "--json: {\"state\": {...}, \"config\": {...}} with the same keys; whole numbers as numbers.",
     RunRead,
     50,
 }};

@@ -10,6 +10,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DeviceSession.h"
+#include "cli/JsonOut.h"
 #include "devices/ModelDescription.h"
 #include "link/KeyCodes.h"
 #include "link/Tasks.h"
@@ -212,12 +213,38 @@ int Usage(const char* command, const char* why) {
 
 // ---- keys
 
+// `keys --json`: one object per button; "function" is null for a button
+// that keeps its default.
+void PrintButtonsJson(const std::vector<KeyButton>& buttons, const KeyAssignment& logic, KeyRowStore& store,
+                      int profile) {
+    JsonWriter out;
+    out.BeginArray();
+    for (const KeyButton& b : buttons) {
+        out.BeginObject().Member("key", b.keyCode).Member("name", b.name);
+        KeyMacroRecord row;
+        if (store.Row(profile, b.keyCode, row)) {
+            out.Member("description", logic.Describe(row))
+                .Key("function")
+                .BeginObject()
+                .Member("type", row.macro_type)
+                .Member("value", row.macro_value)
+                .Member("value2", row.macro_value2)
+                .EndObject();
+        } else {
+            out.Member("description", b.defaultText).Key("function").Null();
+        }
+        out.EndObject();
+    }
+    PrintJson(out.EndArray());
+}
+
 int RunKeys(std::vector<std::string> args) {
+    const bool json = TakeJsonOption(args);
     std::optional<std::string> typeArg;
     if (!TakeModelOption("keys", args, typeArg))
         return kExitUsage;
     if (!args.empty())
-        return Usage("keys", "takes no arguments besides --model TYPE");
+        return Usage("keys", "takes no arguments besides --model TYPE and --json");
     Environment env;
     if (int rc = Prepare("keys", typeArg, env, Fallback::FirstModel); rc != kExitOk)
         return rc;
@@ -235,6 +262,10 @@ int RunKeys(std::vector<std::string> args) {
     DatabaseKeyRows store(DeviceDatabase::Instance());
     CommandLineKeyView view(false);
     KeyAssignment logic({&store, &view, Text, [] { return CurrentLanguage(); }, nullptr});
+    if (json) {
+        PrintButtonsJson(buttons, logic, store, window.CurrentProfile());
+        return kExitOk;
+    }
     for (const KeyButton& b : buttons)
         PrintButton(b, logic, store, window.CurrentProfile());
     return kExitOk;
@@ -407,9 +438,10 @@ int RunKey(std::vector<std::string> args) {
 
 const CommandRegistrar kKeys{Command{
     "keys",
-    "keys [--model TYPE]",
+    "keys [--model TYPE] [--json]",
     "List the buttons of the model's current profile: key code, name, description and the\n"
-    "stored function (type= value= value2=), or 'default'.",
+    "stored function (type= value= value2=), or 'default'.\n"
+    "--json: an array of {key, name, description, function: {type, value, value2} or null}.",
     RunKeys,
     56,
 }};

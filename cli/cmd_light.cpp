@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DeviceSession.h"
+#include "cli/JsonOut.h"
 #include "link/LightingRows.h"
 #include "link/Tasks.h"
 #include "performance/LightingEdits.h"
@@ -67,9 +68,28 @@ int NoLighting(const MouseModelFacts& facts) {
     return kExitUsage;
 }
 
-void PrintRows(int profile) {
+void PrintRows(int profile, bool json) {
     std::vector<LightRecord> rows;
     DeviceDatabase::Instance().SelectLightRows(profile, rows);
+    if (json) {
+        JsonWriter out;
+        out.BeginArray();
+        for (const LightRecord& row : rows) {
+            out.BeginObject()
+                .Member("mode", row.mode)
+                .Key("active")
+                .Bool(row.status == 1)
+                .Member("brightness", row.brightness)
+                .Member("speed", row.speed)
+                .Key("colours")
+                .BeginArray();
+            for (int c : row.color_value)
+                out.String(ColourHex(Colour(c)));
+            out.EndArray().EndObject();
+        }
+        PrintJson(out.EndArray());
+        return;
+    }
     for (const LightRecord& row : rows) {
         std::string colours;
         for (int c : row.color_value)
@@ -79,7 +99,7 @@ void PrintRows(int profile) {
     }
 }
 
-int PrintLighting(const std::optional<std::string>& typeArg) {
+int PrintLighting(const std::optional<std::string>& typeArg, bool json) {
     Environment env;
     if (int rc = Prepare(kName, typeArg, env, Fallback::FirstModel); rc != kExitOk)
         return rc;
@@ -95,16 +115,21 @@ int PrintLighting(const std::optional<std::string>& typeArg) {
     // The page creates the effects' rows the first time it shows them.
     EnsureDefaultLighting(DeviceDatabase::Instance(), window.CurrentProfile(), facts.lightEnable,
                           facts.defaultLight);
-    PrintRows(window.CurrentProfile());
+    PrintRows(window.CurrentProfile(), json);
     return kExitOk;
 }
 
 int RunLight(std::vector<std::string> args) {
+    const bool json = TakeJsonOption(args);
     std::optional<std::string> typeArg;
     if (!TakeModelOption(kName, args, typeArg))
         return kExitUsage;
     if (args.empty())
-        return PrintLighting(typeArg);
+        return PrintLighting(typeArg, json);
+    if (json) {
+        std::fprintf(stderr, "korvanelctl light: --json goes with the listing, not with a change\n");
+        return kExitUsage;
+    }
     LightChange change;
     if (!ParseLightArguments(args, change))
         return kExitUsage;
@@ -147,11 +172,12 @@ int RunLight(std::vector<std::string> args) {
 
 const CommandRegistrar kLight{Command{
     kName,
-    "light [--model TYPE] [MODE] [brightness N] [speed N] [colour RRGGBB...]",
+    "light [--model TYPE] [--json | MODE] [brightness N] [speed N] [colour RRGGBB...]",
     "Without arguments, print the current profile's light effects (mode=, active=,\n"
     "brightness=, speed=, colours= as RRGGBB). Otherwise make effect MODE (else the active\n"
     "one) active with the given brightness and speed (0 to 4) and its first colours in\n"
-    "order, store it as the lighting page does, and send it to the mouse.",
+    "order, store it as the lighting page does, and send it to the mouse.\n"
+    "--json (listing only): an array of {mode, active, brightness, speed, colours}.",
     RunLight,
     56,
 }};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/JsonOut.h"
 #include "platform/Paths.h"
 #include "profiles/ExchangeStore.h"
 #include "profiles/MacroEditing.h"
@@ -63,9 +64,14 @@ int Export(MacroFileStatus status, const std::string& path) {
 }
 
 int RunMacro(std::vector<std::string> args) {
+    const bool json = TakeJsonOption(args);
     std::optional<std::string> type;
     if (!TakeModelOption("macro", args, type))
         return kExitUsage;
+    if (json && (args.empty() || (args[0] != "list" && args[0] != "show"))) {
+        std::fprintf(stderr, "korvanelctl macro: --json goes with list and show\n");
+        return kExitUsage;
+    }
     if (args.empty()) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
@@ -110,6 +116,14 @@ int RunMacro(std::vector<std::string> args) {
     if (sub == "list") {
         std::vector<MacroHeader> headers;
         db.SelectMacroHeaders(headers);
+        if (json) {
+            JsonWriter out;
+            out.BeginArray();
+            for (const MacroHeader& h : headers)
+                out.BeginObject().Member("id", h.macro_id).Member("name", h.name).EndObject();
+            PrintJson(out.EndArray());
+            return kExitOk;
+        }
         for (const MacroHeader& h : headers)
             std::printf("%d %s\n", h.macro_id, h.name.c_str());
         return kExitOk;
@@ -120,6 +134,24 @@ int RunMacro(std::vector<std::string> args) {
             return rc;
         std::vector<MacroItem> items;
         db.SelectMacroItems(header->macro_id, items);
+        if (json) {
+            JsonWriter out;
+            out.BeginObject()
+                .Member("id", header->macro_id)
+                .Member("name", header->name)
+                .Key("events")
+                .BeginArray();
+            for (const MacroItem& item : items) {
+                out.BeginObject()
+                    .Member("index", item.record_index)
+                    .Member("type", item.type)
+                    .Member("value", item.value)
+                    .Member("text", item.desc)
+                    .EndObject();
+            }
+            PrintJson(out.EndArray().EndObject());
+            return kExitOk;
+        }
         for (const MacroItem& item : items)
             std::printf("%d %d %d %s\n", item.record_index, item.type, item.value, item.desc.c_str());
         return kExitOk;
@@ -157,11 +189,13 @@ int RunMacro(std::vector<std::string> args) {
 
 const CommandRegistrar kMacro{Command{
     "macro",
-    "macro [--model TYPE] list | show ID | new NAME | delete ID | export ID FILE | export-all FILE | "
+    "macro [--model TYPE] list [--json] | show ID [--json] | new NAME | delete ID | export ID FILE | "
+    "export-all FILE | "
     "import FILE | import-all FILE",
     "The model's macros: list them (id and name), show one's events (index, type, value,\n"
     "text), make a new empty one (its id is printed), delete one, write one or all to a\n"
-    "macro file, or read a file's macros in as new ones (their ids are printed).",
+    "macro file, or read a file's macros in as new ones (their ids are printed).\n"
+    "--json: list as an array of {id, name}; show as {id, name, events: [{index, type, value, text}]}.",
     RunMacro,
     60,
 }};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/JsonOut.h"
 #include "devices/Catalogue.h"
 #include "platform/Paths.h"
 
@@ -11,9 +12,10 @@ namespace korvanel::cli {
 
 namespace {
 
-int RunModels(const std::vector<std::string>& args) {
+int RunModels(std::vector<std::string> args) {
+    const bool json = TakeJsonOption(args);
     if (!args.empty()) {
-        std::fprintf(stderr, "korvanelctl models: takes no arguments\n");
+        std::fprintf(stderr, "korvanelctl models: takes no arguments but --json\n");
         return kExitUsage;
     }
     const std::string path = ProgramFolder() + "config.xml";
@@ -27,6 +29,33 @@ int RunModels(const std::vector<std::string>& args) {
         std::fprintf(stderr, "korvanelctl models: %s\n", problem.c_str());
     const auto& models = catalogue.Models();
     const auto& connections = catalogue.Connections();
+    if (json) {
+        JsonWriter out;
+        out.BeginArray();
+        for (size_t m = 0; m < models.size(); ++m) {
+            out.BeginObject()
+                .Member("type", models[m].device_type)
+                .Member("attr", models[m].device_attr)
+                .Member("name", models[m].name)
+                .Key("connections")
+                .BeginArray();
+            auto [first, last] = catalogue.ConnectionRange(m);
+            for (size_t c = first; c < last; ++c) {
+                const auto& id = connections[c];
+                char vidPid[16];
+                std::snprintf(vidPid, sizeof vidPid, "%04x:%04x", static_cast<unsigned>(id.vid & 0xFFFF),
+                              static_cast<unsigned>(id.pid & 0xFFFF));
+                out.BeginObject()
+                    .Member("mode", id.mode == 0 ? "usb" : "2.4g")
+                    .Member("id", vidPid)
+                    .Member("dev_id", id.dev_id)
+                    .EndObject();
+            }
+            out.EndArray().EndObject();
+        }
+        PrintJson(out.EndArray());
+        return kExitOk;
+    }
     for (size_t m = 0; m < models.size(); ++m) {
         std::printf("%d %s %s\n", models[m].device_type, models[m].device_attr.c_str(),
                     models[m].name.c_str());
@@ -43,9 +72,10 @@ int RunModels(const std::vector<std::string>& args) {
 
 const CommandRegistrar kModels{Command{
     "models",
-    "models",
+    "models [--json]",
     "List the supported models of config.xml: one line per model (type, file key, name),\n"
-    "then one indented line per USB identity (usb or 2.4g, vid:pid, dev_id).",
+    "then one indented line per USB identity (usb or 2.4g, vid:pid, dev_id).\n"
+    "--json: an array of {type, attr, name, connections: [{mode, id, dev_id}]}.",
     RunModels,
     10,
 }};

@@ -185,12 +185,16 @@ int RunProfile(const std::vector<std::string>& all) {
     const std::string sub = args.front();
     args.erase(args.begin());
     if (sub == "list") {
+        const bool json = std::erase(args, std::string("--json")) != 0;
         if (!args.empty()) {
-            std::fprintf(stderr, "korvanelctl profile list: takes no arguments but --model TYPE\n");
+            std::fprintf(stderr,
+                         "korvanelctl profile list: takes no arguments but --model TYPE and --json\n");
             return kExitUsage;
         }
         if (typeArg)
             args = {"--model", *typeArg};
+        if (json)
+            args.push_back("--json");
         return RunList(args);
     }
     if (sub == "switch")
@@ -208,7 +212,7 @@ int RunProfile(const std::vector<std::string>& all) {
 
 const CommandRegistrar kProfile{Command{
     "profile",
-    "profile list|switch ID|rename ID NAME|export ID FILE|import FILE [--model TYPE]",
+    "profile list [--json]|switch ID|rename ID NAME|export ID FILE|import FILE [--model TYPE]",
     "The model's four profiles: list them (as profiles does); switch to profile ID and\n"
     "write it whole to the mouse; rename it; export it to a profile file; import a\n"
     "profile file into the current profile (renamed after the file) and write it to\n"

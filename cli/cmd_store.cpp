@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/JsonOut.h"
 #include "devices/Catalogue.h"
 #include "platform/Paths.h"
 #include "profiles/Profiles.h"
@@ -71,7 +72,8 @@ int RunDbPath(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int RunProfiles(const std::vector<std::string>& args) {
+int RunProfiles(std::vector<std::string> args) {
+    const bool json = TakeJsonOption(args);
     SelectedModel m;
     if (int rc = SelectModel("profiles", args, m); rc != kExitOk)
         return rc;
@@ -98,8 +100,24 @@ int RunProfiles(const std::vector<std::string>& args) {
     std::vector<ProfileRecord> rows;
     db.SelectProfiles(rows);
     const std::string word = ProfileWord(61);
-    for (const auto& p : rows)
-        std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
+    if (json && !rows.empty()) {
+        JsonWriter out;
+        out.BeginArray();
+        for (const auto& p : rows) {
+            out.BeginObject()
+                .Member("id", p.profile)
+                .Member("status", p.status)
+                .Key("active")
+                .Bool(p.status == 1)
+                .Member("name", DisplayName(p.name, word))
+                .EndObject();
+        }
+        PrintJson(out.EndArray());
+    }
+    for (const auto& p : rows) {
+        if (!json)
+            std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
+    }
     if (rows.empty()) {
         std::fprintf(stderr,
                      "korvanelctl profiles: the database %s holds no profiles and none could be "
@@ -121,9 +139,9 @@ const CommandRegistrar kDbPath{Command{
 
 const CommandRegistrar kProfiles{Command{
     "profiles",
-    "profiles [--model TYPE | TYPE]",
+    "profiles [--model TYPE | TYPE] [--json]",
     "Create the model's four profiles when it has none, then list them: id, status\n"
-    "(1 = active) and display name.",
+    "(1 = active) and display name. --json: an array of {id, status, active, name}.",
     RunProfiles,
     41,
 }};

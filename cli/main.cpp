@@ -38,6 +38,10 @@ std::string ProfileWord(int id) {
     return text.empty() ? GetTextFor(1033, id) : text;
 }
 
+const char* ProgramVersion() {
+    return KORVANEL_VERSION;
+}
+
 std::optional<int> ParseInt(const std::string& text) {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -98,6 +102,8 @@ void PrintHelp(FILE* out) {
                       "Command-line front end of Korvanel Mouse Center.\n\n"
                       "Commands:\n");
     for (const auto& c : table) {
+        if (c.hidden)
+            continue;
         std::fprintf(out, "  %s\n", c.synopsis.c_str());
         std::string line;
         for (char ch : c.help + "\n") {
@@ -129,6 +135,10 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(stdout);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::printf("korvanelctl %s\n", ProgramVersion());
         return kExitOk;
     }
     for (const auto& c : CommandTable()) {
