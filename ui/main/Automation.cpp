@@ -228,6 +228,8 @@ std::string Automation::StateText() {
         return "window=none\n";
     FramePage& frame = window_.Pages().frame;
     out << "title=" << window_.GetControl(35)->GetTitle() << '\n';
+    // Which display server the run is on (offscreen, xcb, wayland).
+    out << "platform=" << QGuiApplication::platformName().toStdString() << '\n';
     out << "state_text_id=" << frame.StateText() << '\n';
     out << "state_text=" << window_.GetControl(44)->GetTitle() << '\n';
     const MTabCtrl* tabs = frame.Tabs();

@@ -140,8 +140,12 @@ protected:
         const int n = ++shots_;
         ASSERT_EQ(Send({kAutomationShot, n}), 0);
         ASSERT_EQ(WaitFor({{"shot", std::to_string(n)}})["shot"], std::to_string(n));
-        const QString target =
-            QStringLiteral(KORVANEL_SCREENS_OUT "/") + QString::fromStdString(name) + ".png";
+        // The runs under a display server keep their shots beside the
+        // offscreen ones: wayland-home.png, xcb-home.png.
+        const QString platform = qEnvironmentVariable("KORVANEL_TEST_PLATFORM");
+        const QString target = QStringLiteral(KORVANEL_SCREENS_OUT "/") +
+                               (platform.isEmpty() ? QString() : platform + "-") + QString::fromStdString(name) +
+                               ".png";
         QFile::remove(target);
         EXPECT_TRUE(QFile::copy(session_.Path("auto/shot-%1.png").arg(n), target)) << name;
     }

@@ -34,6 +34,9 @@ TEST_F(EndToEndTest, PagesOfAConnectedMouseThenUnplugAndPlugBack) {
     State s = WaitFor({{"state_text_id", "51"}, {"model_present", "1"}, {"picker_shown", "1"}});
     ASSERT_EQ(s["state_text_id"], "51") << "no connected state";
     EXPECT_EQ(s["title"], "Korvanel Mouse Center");
+    // The runs under a display server really use it.
+    const QString platform = qEnvironmentVariable("KORVANEL_TEST_PLATFORM");
+    EXPECT_EQ(s["platform"], platform.isEmpty() ? "offscreen" : platform.toStdString());
     // Every control is listed with what it shows.
     const Control caption = ControlOf(s, "ctl.35");
     EXPECT_TRUE(caption.visible);

@@ -64,7 +64,10 @@ public:
                     .arg(width)
                     .arg(height)
                     .toUtf8());
-        env_.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + Path("screen.json"));
+        // Under a real display server (the suite's Wayland and X11 runs set
+        // KORVANEL_TEST_PLATFORM) the copies keep its platform.
+        if (qEnvironmentVariableIsEmpty("KORVANEL_TEST_PLATFORM"))
+            env_.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + Path("screen.json"));
     }
 
     // Copies of this session read `configXml` as their config.xml; the other
