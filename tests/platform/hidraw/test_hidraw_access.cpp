@@ -1,0 +1,216 @@
+// Nodes this user cannot open, and `korvanelctl doctor` and `flash` run as a
+// user runs them, against the faked kernel. CI runs as root, to whom every
+// node opens: the closed-node cases run in a child dropped to `nobody`.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "devices/DevicePermission.h"
+#include "link/DeviceManager.h"
+#include "platform/HidApi.h"
+#include "platform/HidrawAccess.h"
+#include "tests/link/FakeHid.h"
+#include "tests/platform/RunCommand.h"
+#include "tests/platform/TestFolders.h"
+#include "tests/platform/hidraw/HidrawFixture.h"
+
+namespace korvanel {
+namespace {
+
+using sim::Connection;
+using testing::HidrawFixture;
+
+constexpr uid_t kNobody = 65534;
+constexpr const char* kChildNode = "KORVANEL_HIDRAW_CLOSED_NODE";
+
+std::string Ctl() {
+    return std::string(KORVANEL_BIN_DIR) + "/korvanelctl";
+}
+
+// Runs this test program again as `nobody`, with only the named test, and
+// returns its exit status and output.
+testing::CommandRun RunAsNobody(const std::string& filter, const std::string& node) {
+    int out[2];
+    testing::CommandRun run;
+    if (::pipe(out) != 0)
+        return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        ::setenv(kChildNode, node.c_str(), 1);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(125);
+        const std::string arg = "--gtest_filter=" + filter;
+        ::execl("/proc/self/exe", "test_hidraw", arg.c_str(), static_cast<char*>(nullptr));
+        ::_exit(126);
+    }
+    ::close(out[1]);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        run.out.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class HidrawAccess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HidrawFixture::Available())
+            GTEST_SKIP() << "not under umockdev's preload (run through ctest or umockdev-wrapper)";
+        if (std::getenv(kChildNode))
+            GTEST_SKIP() << "the child runs only its own case";
+        fixture = std::make_unique<HidrawFixture>();
+        rules = folder.Path() + "rules";
+        std::filesystem::create_directories(rules);
+        ::setenv("KORVANEL_UDEV_RULES_DIRS", rules.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("KORVANEL_UDEV_RULES_DIRS"); }
+
+    testing::CommandRun Doctor() { return testing::RunCommand(Ctl() + " doctor", folder.Path() + "err"); }
+
+    std::unique_ptr<HidrawFixture> fixture;
+    testing::TempFolder folder;
+    std::string rules;
+};
+
+// The view of a user to whom the command node is closed: what the window
+// and the command line make of it. Runs in the child.
+TEST(HidrawAsNobody, SeesTheClosedNodeNamed) {
+    const char* node = std::getenv(kChildNode);
+    if (!node)
+        GTEST_SKIP() << "run by HidrawAccess as another user";
+    HidApiBackend backend;
+    // Enumeration reads sysfs only: the interface is listed...
+    const auto interfaces = backend.Enumerate(0x1209, 0x0001);
+    EXPECT_EQ(interfaces.size(), 3u);
+    // ...and does not open.
+    errno = 0;
+    EXPECT_EQ(backend.Open(node), nullptr);
+    EXPECT_EQ(errno, EACCES);
+
+    DeviceManager devices(backend, SystemClock());
+    test::RegisterCatalogue(devices);
+    devices.EnumerateDevices();
+    EXPECT_TRUE(devices.Records().empty());
+
+    // The window's no-permission notice names exactly this node.
+    const auto blocked = BlockedMouseNodes(
+        ListHidrawNodes(), [&](uint16_t vid, uint16_t pid) { return devices.IsSupported(vid, pid); });
+    EXPECT_EQ(blocked, std::vector<std::string>{node});
+
+    const auto doctor = testing::RunCommand(Ctl() + " doctor");
+    EXPECT_EQ(doctor.status, 1) << doctor.out;
+    EXPECT_NE(doctor.out.find(std::string(node) +
+                              " 1209:0001 Korvanel K7 Wireless (cable), interface 1, usage page "
+                              "0xFF01 usage 0x0010 (settings)\n  cannot be opened: Permission "
+                              "denied; mode 0000, owner root:root"),
+              std::string::npos)
+        << doctor.out;
+    EXPECT_NE(doctor.out.find("udev did not tag it uaccess"), std::string::npos) << doctor.out;
+    EXPECT_NE(doctor.out.find("result: no supported mouse can be used"), std::string::npos) << doctor.out;
+}
+
+TEST_F(HidrawAccess, AClosedNodeIsNamedInsteadOfNoMouse) {
+    fixture->Plug(1, Connection::Wired);
+    const std::string command = fixture->NodeOf(0x1209, 0x0001, 0xFF01);
+    // Only the command node is closed; the others are open to all, so the
+    // notice has exactly one node to name.
+    for (uint16_t page : {0x0001, 0xFFEF})
+        ASSERT_TRUE(fixture->SetNodeMode(fixture->NodeOf(0x1209, 0x0001, page), 0666));
+    ASSERT_TRUE(fixture->SetNodeMode(command, 0000));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "dropping to nobody needs root (CI runs as root)";
+    fixture->OpenToEveryone();
+    const auto child = RunAsNobody("HidrawAsNobody.*", command);
+    EXPECT_EQ(child.status, 0) << child.out;
+    EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+}
+
+TEST_F(HidrawAccess, DoctorWithAnOpenNode) {
+    fixture->Plug(1, Connection::Receiver);
+    const auto run = Doctor();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string command = fixture->NodeOf(0x1209, 0x0002, 0xFF01);
+    EXPECT_NE(run.out.find(command +
+                           " 1209:0002 Korvanel K7 Wireless (receiver), Korvanel K5 Wireless (receiver), "
+                           "interface 1, usage page 0xFF01 usage 0x0010 (settings)\n  opens for reading "
+                           "and writing"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("usage page 0xFFEF usage 0x0000 (firmware update)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("result: a supported mouse can be used"), std::string::npos) << run.out;
+}
+
+TEST_F(HidrawAccess, DoctorWithoutAnyNode) {
+    const auto run = Doctor();
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("hidraw nodes of supported mice: 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("result: no supported mouse can be used"), std::string::npos) << run.out;
+}
+
+TEST_F(HidrawAccess, DoctorComparesTheInstalledRulesWithTheCatalogue) {
+    fixture->Plug(3, Connection::Wired);
+    const std::string fix = "  fix: korvanelctl udev-rules | sudo tee /etc/udev/rules.d/70-korvanel.rules "
+                            ">/dev/null && sudo udevadm control --reload && sudo udevadm trigger "
+                            "--subsystem-match=hidraw\n";
+    const std::string file = rules + "/70-korvanel.rules";
+
+    auto run = Doctor();
+    EXPECT_NE(run.out.find("udev rules: not installed\n  problem: no 70-korvanel.rules in " + rules),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(fix), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 0) << "the mouse opens all the same";
+
+    // The shipped rules are what the build generates from the shipped catalogue.
+    const auto generated = testing::RunCommand(Ctl() + " udev-rules");
+    ASSERT_EQ(generated.status, 0);
+    EXPECT_EQ(generated.out,
+              testing::ReadWholeFile(std::string(KORVANEL_SOURCE_DIR) + "/data/linux/70-korvanel.rules"));
+    std::ofstream(file) << generated.out;
+    run = Doctor();
+    EXPECT_NE(run.out.find("udev rules: " + file + "\n  current\n"), std::string::npos) << run.out;
+
+    // Rules of an older catalogue, without the newest identity.
+    std::ofstream(file) << generated.out.substr(0, generated.out.rfind("# Korvanel K3"));
+    run = Doctor();
+    EXPECT_NE(run.out.find("differs from the rules of this catalogue"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(fix), std::string::npos) << run.out;
+}
+
+TEST_F(HidrawAccess, FlashGoesThroughTheFirmwareNode) {
+    fixture->Plug(3, Connection::Wired);
+    // A test image the virtual mouse takes as version 1.07, 70 bytes long:
+    // one full frame and a last one of two records.
+    std::vector<uint8_t> image = {'K', 'V', 'F', 'W', 0x01, 0x07};
+    for (int i = 0; image.size() < 70; ++i)
+        image.push_back(static_cast<uint8_t>(i * 7));
+    const std::string path = folder.Path() + "firmware-107.bin";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    const auto run = testing::RunCommand(Ctl() + " flash '" + path + "' --model 3", folder.Path() + "err");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const auto state = fixture->Bus().GetFirmwareState(3);
+    ASSERT_TRUE(state);
+    // The last record is filled up with 0xFF.
+    ASSERT_EQ(state->firmwareImage.size(), 80u);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), state->firmwareImage.begin()));
+    EXPECT_TRUE(std::all_of(state->firmwareImage.begin() + 70, state->firmwareImage.end(),
+                            [](uint8_t b) { return b == 0xFF; }));
+}
+
+} // namespace
+} // namespace korvanel
