@@ -191,6 +191,54 @@ TEST_F(HidrawAccess, DoctorComparesTheInstalledRulesWithTheCatalogue) {
     EXPECT_NE(run.out.find(fix), std::string::npos) << run.out;
 }
 
+// The rules the program compares with are the rules the build installs:
+// the same text as make-udev-rules.py for a catalogue with shared, oddly
+// written and broken identities. Needs no fixture.
+TEST(UdevRules, AsTheBuildScriptWritesThem) {
+    testing::TempFolder folder;
+    const std::string dir = folder.Path();
+    // The program reads config.xml beside itself: a second name of it in a
+    // folder of our own (a copy where a link cannot be made).
+    std::error_code ec;
+    std::filesystem::create_hard_link(Ctl(), dir + "korvanelctl", ec);
+    if (ec)
+        std::filesystem::copy_file(Ctl(), dir + "korvanelctl");
+    std::ofstream(dir + "config.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n<device>\n"
+           "<mouse name=\"Alpha\" device_type=\"1\" device_attr=\"a\">\n"
+           "  <mode value=\"0\" vid=\"0x1209\" pid=\"0x0001\"/>\n"
+           "  <mode value=\"1\" vid=\" 1209 \" pid=\"0X00AB\"/>\n</mouse>\n"
+           "<mouse name=\"Beta\" device_type=\"2\" device_attr=\"b\">\n"
+           "  <mode value=\"1\" vid=\"1209\" pid=\"ab\"/>\n"        // shares Alpha's receiver
+           "  <mode value=\"0\" vid=\"0x1209\" pid=\"0x10000\"/>\n" // out of range: skipped
+           "  <mode value=\"0\" vid=\"zz\" pid=\"1\"/>\n"           // no number: skipped
+           "  <mode value=\"0\" pid=\"2\"/>\n</mouse>\n"            // no vid: left out
+           "<mouse device_type=\"3\" device_attr=\"c\">\n"          // no name
+           "  <mode value=\"0\" vid=\"0x1209\" pid=\"0x0001\"/>\n"
+           "  <mode value=\"0\" vid=\"0x04d9\" pid=\"0xFC55\"/>\n</mouse>\n"
+           "<mouse name=\"Alpha\" device_type=\"4\" device_attr=\"d\">\n"
+           "  <mode value=\"0\" vid=\"0x1209\" pid=\"0x0001\"/>\n</mouse>\n"
+           "</device>\n</config>\n";
+    const auto ours = testing::RunCommand("'" + dir + "korvanelctl' udev-rules");
+    ASSERT_EQ(ours.status, 0);
+    EXPECT_EQ(
+        ours.out,
+        "# Generated from config.xml by make-udev-rules.py; do not edit.\n"
+        "# The logged-in user may open the mice's and receivers' HID interfaces.\n"
+        "# Alpha, ?\n"
+        "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1209\", ATTRS{idProduct}==\"0001\", TAG+=\"uaccess\"\n"
+        "# Alpha, Beta\n"
+        "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"1209\", ATTRS{idProduct}==\"00ab\", TAG+=\"uaccess\"\n"
+        "# ?\n"
+        "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"04d9\", ATTRS{idProduct}==\"fc55\", TAG+=\"uaccess\"\n");
+    if (testing::RunCommand("python3 -c pass").status != 0)
+        GTEST_SKIP() << "no python3 to run make-udev-rules.py beside it";
+    const auto script = testing::RunCommand("python3 '" + std::string(KORVANEL_SOURCE_DIR) +
+                                            "/data/linux/make-udev-rules.py' '" + dir + "config.xml'");
+    ASSERT_EQ(script.status, 0);
+    EXPECT_EQ(ours.out, script.out);
+}
+
 TEST_F(HidrawAccess, FlashGoesThroughTheFirmwareNode) {
     fixture->Plug(3, Connection::Wired);
     // A test image the virtual mouse takes as version 1.07, 70 bytes long:
