@@ -30,16 +30,39 @@ using testing::HidrawFixture;
 
 constexpr uid_t kNobody = 65534;
 constexpr const char* kChildNode = "KORVANEL_HIDRAW_CLOSED_NODE";
+constexpr const char* kChildCtl = "KORVANEL_HIDRAW_CTL";
 
 std::string Ctl() {
+    if (const char* ctl = std::getenv(kChildCtl))
+        return ctl;
     return std::string(KORVANEL_BIN_DIR) + "/korvanelctl";
 }
 
 // Runs this test program again as `nobody`, with only the named test, and
-// returns its exit status and output.
+// returns its exit status and output. The build tree may sit where nobody
+// cannot reach it (a clone in /root): the child runs copies of the programs
+// from a folder open to all.
 testing::CommandRun RunAsNobody(const std::string& filter, const std::string& node) {
-    int out[2];
+    namespace fs = std::filesystem;
     testing::CommandRun run;
+    char pattern[] = "/tmp/korvanel-hidraw-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return run;
+    const std::string dir = pattern;
+    struct Remover {
+        std::string dir;
+        ~Remover() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } remover{dir};
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), dir + "/test_hidraw");
+    fs::copy_file(Ctl(), dir + "/korvanelctl");
+    fs::copy_file(std::string(KORVANEL_BIN_DIR) + "/config.xml", dir + "/config.xml");
+    const std::string program = dir + "/test_hidraw", ctl = dir + "/korvanelctl";
+    int out[2];
     if (::pipe(out) != 0)
         return run;
     const pid_t pid = ::fork();
@@ -48,10 +71,11 @@ testing::CommandRun RunAsNobody(const std::string& filter, const std::string& no
         ::dup2(out[1], 2);
         ::close(out[0]);
         ::setenv(kChildNode, node.c_str(), 1);
+        ::setenv(kChildCtl, ctl.c_str(), 1);
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(125);
         const std::string arg = "--gtest_filter=" + filter;
-        ::execl("/proc/self/exe", "test_hidraw", arg.c_str(), static_cast<char*>(nullptr));
+        ::execl(program.c_str(), "test_hidraw", arg.c_str(), static_cast<char*>(nullptr));
         ::_exit(126);
     }
     ::close(out[1]);
