@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 
 #include "link/DeviceManager.h"
 #include "platform/HidApi.h"
@@ -130,27 +131,45 @@ TEST_F(HidrawLink, AReplyLongerThanTheBufferIsCutNotReadAgain) {
 }
 
 TEST_F(HidrawLink, TransactionsAndUnsolicitedReportsThroughTheNode) {
-    fixture->Plug(1, Connection::Wired);
-    Pass();
-    devices->SetCurrentDeviceType(1);
-    ReportBuffer buffer{};
-    buffer[1] = 0x13; // read DPI stages
-    ASSERT_TRUE(devices->Transact(buffer, 33));
-    EXPECT_EQ(buffer[0], 0x13);
+    struct Case {
+        const char* what;
+        Connection via;
+        std::function<bool(sim::VirtualBus&)> act;
+        uint8_t event;
+    };
+    const Case cases[] = {
+        {"DPI button by cable", Connection::Wired, [](sim::VirtualBus& bus) { return bus.PressDpiButton(1); },
+         0xC2},
+        {"mouse leaves its receiver", Connection::Receiver,
+         [](sim::VirtualBus& bus) { return bus.SetLinked(1, false); }, 0xC0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        devices->CloseAll();
+        fixture.reset();
+        fixture = std::make_unique<HidrawFixture>();
+        fixture->Plug(1, c.via);
+        Pass();
+        devices->SetCurrentDeviceType(1);
+        ReportBuffer buffer{};
+        buffer[1] = 0x13; // read DPI stages
+        ASSERT_TRUE(devices->Transact(buffer, 33));
+        EXPECT_EQ(buffer[0], 0x13);
 
-    // A report nobody asked for wakes a reader sleeping in poll().
-    HidHandle* active = devices->ActiveDevice();
-    ASSERT_NE(active, nullptr);
-    ASSERT_GE(active->ReadableFd(), 0);
-    pollfd p{active->ReadableFd(), POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 100), 0) << "readable with nothing waiting";
-    const auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(fixture->Bus().PressDpiButton(1));
-    ASSERT_EQ(::poll(&p, 1, 2000), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
-    std::array<uint8_t, 64> report{};
-    ASSERT_GT(active->Read(report, 0), 0);
-    EXPECT_EQ(report[0], 0xC2);
+        // A report nobody asked for wakes a reader sleeping in poll().
+        HidHandle* active = devices->ActiveDevice();
+        ASSERT_NE(active, nullptr);
+        ASSERT_GE(active->ReadableFd(), 0);
+        pollfd p{active->ReadableFd(), POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 100), 0) << "readable with nothing waiting";
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_TRUE(c.act(fixture->Bus()));
+        ASSERT_EQ(::poll(&p, 1, 2000), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        std::array<uint8_t, 64> report{};
+        ASSERT_GT(active->Read(report, 0), 0);
+        EXPECT_EQ(report[0], c.event);
+    }
 }
 
 TEST_F(HidrawLink, UnplugHangsUpOpenNodesAndReplugIsFoundAgain) {
