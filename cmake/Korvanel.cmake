@@ -19,13 +19,15 @@ function(korvanel_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# korvanel_add_tests(SUBDIR DEPS dep...)
+# korvanel_add_tests(SUBDIR DEPS dep... [ENV VAR=VALUE...])
 # One GoogleTest executable test_<subdir> from the folder's *.cpp files, except
 # bench_*.cpp, which form the Google Benchmark executable bench_<subdir>.
 # Tests run with Qt's offscreen platform and a temporary HOME so they never
-# touch the developer's own configuration.
+# touch the developer's own configuration. ENV sets more variables for this
+# program alone (through `env`, which also runs the test listing; a second
+# ENVIRONMENT entry would be lost to gtest_discover_tests' list splitting).
 function(korvanel_add_tests sub)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENV" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(tests "")
   set(benches "")
@@ -55,6 +57,9 @@ function(korvanel_add_tests sub)
     # The runtime folder too: locks and sockets of one build's tests never meet
     # those of another checkout's tests running beside them.
     file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    if(ARG_ENV)
+      set_target_properties(test_${sub} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
+    endif()
     if("${ARG_DEPS}" MATCHES "Qt6::|korvanel_skin|korvanel_dialogs|korvanel_mainui")
       set_target_properties(test_${sub} PROPERTIES AUTOMOC ON)
     endif()
