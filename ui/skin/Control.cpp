@@ -1,5 +1,7 @@
 #include "ui/skin/Control.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +10,8 @@
 #include <QWheelEvent>
 
 #include <map>
+
+#include "ui/skin/Accessibility.h"
 
 namespace DUI {
 
@@ -77,10 +81,59 @@ protected:
     void enterEvent(QEnterEvent*) override { m_control->Enter(); }
     void leaveEvent(QEvent*) override { m_control->Leave(); }
 
+public:
+    MControl* Control() const { return m_control; }
+
 private:
     MControl* m_control;
     bool m_keyboardFocus = false;
 };
+
+// Describes the painted widgets to assistive technology; the widgets with
+// real Qt controls inside (edits, combo boxes) describe themselves.
+QAccessibleInterface* ControlAccessibleFactory(const QString&, QObject* object) {
+    if (auto* widget = dynamic_cast<ControlWidget*>(object))
+        return MakeControlAccessible(widget, widget->Control());
+    auto* widget = qobject_cast<QWidget*>(object);
+    // The control's own widget, or a Qt field inside it (an edit's line).
+    MControl* control = nullptr;
+    for (QWidget* w = widget; w && !control; w = w == widget ? w->parentWidget() : nullptr)
+        control = static_cast<MControl*>(w->property("duiControl").value<void*>());
+    if (!control)
+        return nullptr;
+    // A combo box: the items are ours (the box shows a copy), and its name
+    // is the label beside it, not its current text.
+    if (qobject_cast<QComboBox*>(widget))
+        return MakeControlAccessible(widget, control);
+    // An edit field is Qt's own; it is named after the label beside it (or
+    // its tool tip). The label's text is set after the field is made and
+    // follows the language, so the name is taken again each time the field
+    // shows (an event filter on it).
+    static struct Namer : QObject {
+        static void Name(QWidget* field, const MControl* control) {
+            std::string label = LabelBeside(control);
+            if (label.empty())
+                label = control->GetToolTip();
+            field->setAccessibleName(QString::fromStdString(label));
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show) {
+                auto* field = static_cast<QWidget*>(watched);
+                QWidget* owner = field->property("duiControl").isValid() ? field : field->parentWidget();
+                if (auto* c = owner ? static_cast<MControl*>(owner->property("duiControl").value<void*>())
+                                    : nullptr)
+                    Name(field, c);
+            }
+            return false;
+        }
+    } namer;
+    if (!widget->property("duiNamed").toBool()) {
+        widget->setProperty("duiNamed", true);
+        widget->installEventFilter(&namer);
+        Namer::Name(widget, control);
+    }
+    return nullptr;
+}
 
 // Tool tips in the theme's colours instead of the desktop's pale yellow
 // (GUI thread, once, before the first tip is set).
@@ -126,7 +179,13 @@ void MControl::Attach(MWindow* window, MControl* parent, int id, const std::stri
         m_rect = rect;
         m_title = title;
     }
+    static const bool factory = [] {
+        QAccessible::installFactory(ControlAccessibleFactory);
+        return true;
+    }();
+    (void)factory;
     m_widget = MakeWidget(window->GetWidget());
+    m_widget->setProperty("duiControl", QVariant::fromValue(static_cast<void*>(this)));
     if (Passive())
         m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     SyncNow();

@@ -33,7 +33,12 @@ struct MFont {
     bool operator==(const MFont&) const = default;
 };
 
+class ControlAccessible;
+
 class MControl : public MObject {
+    // Assistive technology acts on a control as the user's click does.
+    friend class ControlAccessible;
+
 public:
     static constexpr const char* kClassName = "MControl";
 
