@@ -78,15 +78,22 @@ TEST_F(ProfileRaceTest, RepeatedLoadsUnderABriefLockKeepTheProfiles) {
     std::uniform_int_distribution<int> holdMs(0, 110);
     const int rounds = test::SoakRounds(12);
     int damaged = 0;
-    for (int round = 0; round < rounds && damaged == 0; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         ProfileModel model = ModelOf(db);
         int loaded;
         {
             test::ForeignLock lock(db.Path(), "BEGIN EXCLUSIVE", milliseconds(holdMs(random)));
             loaded = model.LoadProfiles();
         }
-        if (!Intact() || (loaded != 0 && loaded != 2))
+        if (!Intact() || (loaded != 0 && loaded != 2)) {
             ++damaged;
+            // Back to the user's four for the next round.
+            SQLiteDB raw;
+            ASSERT_TRUE(raw.Open(db.Path(), "", kOpenExisting));
+            ASSERT_EQ(raw.Execute("DELETE FROM t_profile_data WHERE profile > 4; DELETE FROM t_configdata "
+                                  "WHERE profile > 4; UPDATE t_profile_data SET status = (profile = 2)"),
+                      kSqliteOk);
+        }
     }
     std::cout << "[ rounds ] " << rounds << " loads under a brief lock, " << damaged << " damaged\n";
     EXPECT_EQ(damaged, 0);
