@@ -370,12 +370,22 @@ int RunKey(std::vector<std::string> args) {
                 logic.TakeCapturedKey(comboVk, comboName);
             } else {
                 // A usage given as a number: the key code that has it.
-                for (int vk = 1; vk < 256 && numbers[0] != 0; ++vk) {
+                bool taken = numbers[0] == 0;
+                for (int vk = 1; vk < 256 && !taken; ++vk) {
                     if (KeyUsage(vk) == numbers[0] && !IsModifierKey(vk)) {
                         const std::string name = NameOfKey(vk);
-                        logic.TakeCapturedKey(vk, name.empty() ? std::to_string(numbers[0]) : name);
-                        break;
+                        taken = logic.TakeCapturedKey(vk, name.empty() ? std::to_string(numbers[0]) : name);
                     }
+                }
+                // Storing the modifiers alone would drop the key the user
+                // asked for.
+                if (!taken) {
+                    s.Stop();
+                    const bool modifier = numbers[0] >= 0xE0 && numbers[0] <= 0xE7;
+                    return Usage(command, modifier
+                                              ? "a modifier key is given as MODIFIERS (1 Ctrl, 2 Shift, 4 "
+                                                "Alt, 8 Windows), not as the USAGE"
+                                              : "USAGE is no key the mouse can send");
                 }
                 comboBits = numbers.size() > 1 ? numbers[1] : 0;
                 if ((comboBits & ~0x0F) != 0) {
@@ -418,7 +428,9 @@ int RunKey(std::vector<std::string> args) {
         }
         if (!view.download_) {
             s.Stop();
-            std::fprintf(stderr, "korvanelctl key: nothing was stored\n");
+            std::fprintf(stderr,
+                         "korvanelctl key: the function could not be stored in %s; nothing was sent\n",
+                         DeviceDatabase::Instance().Path().c_str());
             return kExitFailed;
         }
         const int before = s.Connection().UnansweredCount();

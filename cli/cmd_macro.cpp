@@ -58,6 +58,9 @@ int Import(DeviceDatabase& db, const std::string& path, bool set) {
 }
 
 int Export(MacroFileStatus status, const std::string& path) {
+    if (status == MacroFileStatus::TooLarge)
+        return Fail("cannot write " + path + ": the macros are too large for one file (at most " +
+                    std::to_string(kMaxXmlFileBytes / (1024 * 1024)) + " MB); nothing was written");
     if (status != MacroFileStatus::Ok)
         return Fail("cannot write " + path);
     return kExitOk;

@@ -2,6 +2,7 @@
 // profiles of a model as the chooser of the window handles them. A switch
 // and an import write the whole profile to the mouse (task 5, as the window
 // queues it); renaming and exporting only touch the store.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DeviceSession.h"
+#include "performance/SettingEdits.h"
 #include "profiles/ExchangeStore.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/Profiles.h"
@@ -152,17 +154,43 @@ int RunExport(const std::vector<std::string>& args, const std::optional<std::str
 }
 
 int RunImport(std::vector<std::string> args, const std::optional<std::string>& typeArg) {
+    const auto yesAt = std::find(args.begin(), args.end(), "--yes");
+    const bool yes = yesAt != args.end();
+    if (yes)
+        args.erase(yesAt);
     if (args.size() != 1 || args[0].empty()) {
         std::fprintf(stderr, "korvanelctl profile import: takes one argument, the profile file\n");
         return kExitUsage;
     }
     return WithMouse("profile import", typeArg, [&](Session& s, int found) -> int {
-        const std::optional<ProfileFileContents> file = ReadImport(args[0], s.Window().ModelFacts().lighting);
+        std::optional<ProfileFileContents> file = ReadImport(args[0], s.Window().ModelFacts().lighting);
         if (!file)
             return int(kExitFailed);
-        // Into the current profile, whole or not at all.
         const int profile = s.Connection().CurrentProfile();
-        if (!ApplyProfileFile(DeviceDatabase::Instance(), profile, *file, ProfileNameOfFile(args[0]))) {
+        const int sensor = s.Connection().State().sensor;
+        // Every value goes through the rules of the page that edits it; what
+        // they refuse keeps the profile's current value.
+        ProfileSettingRules rules;
+        rules.accepts = [](std::string_view key, int v) {
+            const std::optional<SettingRule> rule = SettingRuleOf(key, v);
+            return !rule || rule->accepted.empty();
+        };
+        rules.store = [profile, sensor](std::string_view key, int v) {
+            return StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v);
+        };
+        for (const std::string& line : CheckProfileFile(*file, rules))
+            std::fprintf(stderr, "korvanelctl profile import: %s\n", line.c_str());
+        if (TakesLeftClick(*file) && !yes) {
+            s.Stop();
+            std::fprintf(stderr,
+                         "korvanelctl profile import: %s gives the left button (the main click) another "
+                         "function; give --yes to import it\n",
+                         args[0].c_str());
+            return int(kExitUsage);
+        }
+        // Into the current profile, whole or not at all.
+        if (!ApplyProfileFile(DeviceDatabase::Instance(), profile, *file, ProfileNameOfFile(args[0]),
+                              rules)) {
             std::fprintf(stderr,
                          "korvanelctl profile import: the profile could not be stored in %s; it is "
                          "unchanged\n",
@@ -212,11 +240,13 @@ int RunProfile(const std::vector<std::string>& all) {
 
 const CommandRegistrar kProfile{Command{
     "profile",
-    "profile list [--json]|switch ID|rename ID NAME|export ID FILE|import FILE [--model TYPE]",
+    "profile list [--json]|switch ID|rename ID NAME|export ID FILE|import FILE [--yes] [--model TYPE]",
     "The model's four profiles: list them (as profiles does); switch to profile ID and\n"
     "write it whole to the mouse; rename it; export it to a profile file; import a\n"
     "profile file into the current profile (renamed after the file) and write it to\n"
-    "the mouse. rename and export need no mouse.",
+    "the mouse. Imported values outside what the pages allow keep the profile's value;\n"
+    "a file that gives the left button another function needs --yes. rename and\n"
+    "export need no mouse.",
     RunProfile,
     42,
 }};

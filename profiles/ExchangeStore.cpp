@@ -1,5 +1,6 @@
 #include "profiles/ExchangeStore.h"
 
+#include "platform/NumberText.h"
 #include "store/DeviceDatabase.h"
 
 namespace korvanel {
@@ -61,6 +62,17 @@ MacroImportResult ImportMacrosFromFile(DeviceDatabase& db, const std::string& pa
 
 namespace {
 
+// An export is the whole set or no file: a document that refused an element
+// as too large would otherwise be written without the macros after it.
+MacroFileStatus Saved(XmlDocument doc, const std::string& path) {
+    if (doc.EditRefused())
+        return MacroFileStatus::TooLarge;
+    if (doc.SaveFile(path))
+        return MacroFileStatus::Ok;
+    return doc.GetResultLog().find("too large") != std::string::npos ? MacroFileStatus::TooLarge
+                                                                     : MacroFileStatus::Unwritable;
+}
+
 MacroWithItems StoredMacro(DeviceDatabase& db, const MacroHeader& header) {
     MacroWithItems m{header, {}};
     db.SelectMacroItems(header.macro_id, m.items);
@@ -75,8 +87,7 @@ MacroFileStatus ExportMacroToFile(DeviceDatabase& db, int macroId, std::string_v
     if (!db.SelectMacroHeader(macroId, header))
         return MacroFileStatus::NoMacro;
     const MacroWithItems m = StoredMacro(db, header);
-    XmlDocument doc = BuildMacroFile(m.header, shownName, m.items);
-    return doc.SaveFile(path) ? MacroFileStatus::Ok : MacroFileStatus::Unwritable;
+    return Saved(BuildMacroFile(m.header, shownName, m.items), path);
 }
 
 MacroFileStatus ExportAllMacrosToFile(DeviceDatabase& db, const std::string& path) {
@@ -86,8 +97,7 @@ MacroFileStatus ExportAllMacrosToFile(DeviceDatabase& db, const std::string& pat
     macros.reserve(headers.size());
     for (const MacroHeader& h : headers)
         macros.push_back(StoredMacro(db, h));
-    XmlDocument doc = BuildMacroSetFile(macros);
-    return doc.SaveFile(path) ? MacroFileStatus::Ok : MacroFileStatus::Unwritable;
+    return Saved(BuildMacroSetFile(macros), path);
 }
 
 ProfileFileSource ProfileFileSourceOf(DeviceDatabase& db, int profile, std::string shownName, bool lighting) {
@@ -107,8 +117,8 @@ ProfileFileSource ProfileFileSourceOf(DeviceDatabase& db, int profile, std::stri
     return s;
 }
 
-bool ApplyProfileFile(DeviceDatabase& db, int profile, const ProfileFileContents& file,
-                      std::string_view name) {
+bool ApplyProfileFile(DeviceDatabase& db, int profile, const ProfileFileContents& file, std::string_view name,
+                      const ProfileSettingRules& rules) {
     DeviceDatabase::Transaction transaction(db);
     if (!transaction.Ok() || !db.RenameProfile(profile, name) || !db.DeleteKeyMacroRecords(profile))
         return false;
@@ -141,7 +151,11 @@ bool ApplyProfileFile(DeviceDatabase& db, int profile, const ProfileFileContents
     for (const auto& [key, value] : file.settings) {
         std::string stored;
         // Settings are updated, never inserted: a key the profile lacks stays absent.
-        if (db.SelectConfigValue(profile, key, stored) && !db.UpdateConfigValue(profile, key, value))
+        if (!db.SelectConfigValue(profile, key, stored))
+            continue;
+        const bool written =
+            rules.store ? rules.store(key, DecimalValue(value)) : db.UpdateConfigValue(profile, key, value);
+        if (!written)
             return false;
     }
     return transaction.Commit();

@@ -30,6 +30,7 @@ enum class MacroFileStatus {
     Unreadable,   // missing, unreadable, too large or not well-formed
     NotMacroFile, // well-formed, but the root is no `macro`
     Unwritable,   // the export could not be saved
+    TooLarge,     // the export would exceed the largest file a read takes; nothing written
     NoMacro,      // the macro to export does not exist
 };
 struct ImportedMacro {
@@ -55,9 +56,10 @@ ProfileFileSource ProfileFileSourceOf(DeviceDatabase& db, int profile, std::stri
 
 // Applies an imported file to `profile`: its name, its button rows replaced,
 // its light rows updated by mode (the active one as the file says), its
-// settings updated (never inserted). False, and nothing changed, when any
-// part fails.
-bool ApplyProfileFile(DeviceDatabase& db, int profile, const ProfileFileContents& file,
-                      std::string_view name);
+// settings updated (never inserted), each through `rules.store` when given.
+// False, and nothing changed, when any part fails. The file is expected to
+// have passed CheckProfileFile.
+bool ApplyProfileFile(DeviceDatabase& db, int profile, const ProfileFileContents& file, std::string_view name,
+                      const ProfileSettingRules& rules = {});
 
 } // namespace korvanel

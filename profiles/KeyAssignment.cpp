@@ -242,15 +242,21 @@ bool KeyAssignment::LeftButtonAllowed() {
 }
 
 void KeyAssignment::Store(const KeyMacroRecord& record, int macroSlot) {
-    // A failed insert leaves the row as it was and the old text on screen.
-    if (d_.store->Save(record) != 0) {
+    // A failed save leaves the row as it was and the old text on screen;
+    // sending the key table then would only send the old function again
+    // while the user believes the new one is in place.
+    const bool stored = d_.store->Save(record);
+    if (stored) {
         if (const int index = IndexOf(record.key_code); index >= 0)
             d_.view->SetDescription(index, record.macro_desc);
     }
     // The page marks the kind of function the button has now; an open
     // panel stays open.
     ShowCurrent(true);
-    d_.view->Download(macroSlot);
+    if (stored)
+        d_.view->Download(macroSlot);
+    else
+        d_.view->ShowNotStored();
 }
 
 void KeyAssignment::AssignFromList(KeyFunctionType type, int index) {
@@ -352,7 +358,10 @@ void KeyAssignment::AssignDisabled() {
 void KeyAssignment::RestoreKey() {
     if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreMessage))
         return;
-    d_.store->Save(FunctionRecord(profile_, keyCode_, KeyFunctionType::Mouse, 0, 0, {}));
+    if (!d_.store->Save(FunctionRecord(profile_, keyCode_, KeyFunctionType::Mouse, 0, 0, {}))) {
+        d_.view->ShowNotStored();
+        return;
+    }
     if (const int index = IndexOf(keyCode_); index >= 0)
         d_.view->SetDescription(index, buttons_[index].defaultText);
     ShowCurrent();
@@ -362,11 +371,14 @@ void KeyAssignment::RestoreKey() {
 void KeyAssignment::RestoreAllKeys() {
     if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreMessage))
         return;
+    if (!d_.store->DeleteAll(profile_)) {
+        d_.view->ShowNotStored();
+        return;
+    }
     keyCode_ = buttons_.empty() ? 0 : buttons_.front().keyCode;
     d_.view->SelectButton(buttons_.empty() ? -1 : 0);
     for (std::size_t i = 0; i < buttons_.size(); ++i)
         d_.view->SetDescription(static_cast<int>(i), buttons_[i].defaultText);
-    d_.store->DeleteAll(profile_);
     ShowCurrent();
     d_.view->Download(-1);
 }
@@ -383,8 +395,10 @@ bool DatabaseKeyRows::Row(int profile, int keyCode, KeyMacroRecord& row) {
     return db_.SelectKeyMacroRecord(profile, keyCode, row);
 }
 
-int DatabaseKeyRows::Save(const KeyMacroRecord& record) {
-    return db_.SaveKeyMacroRecord(record);
+bool DatabaseKeyRows::Save(const KeyMacroRecord& record) {
+    if (record.macro_value == 0 && record.macro_value2 == 0)
+        return db_.DeleteKeyMacroRecord(record.profile, record.fn_layer, record.key_code);
+    return db_.SaveKeyMacroRecord(record) != 0;
 }
 
 bool DatabaseKeyRows::DeleteAll(int profile) {

@@ -74,8 +74,8 @@ public:
     virtual std::vector<KeyMacroRecord> Rows(int profile) = 0;
     virtual bool Row(int profile, int keyCode, KeyMacroRecord& row) = 0;
     // Replaces the button's row with `record`, or only deletes it when both
-    // values are 0; the new row id, 0 when nothing was inserted.
-    virtual int Save(const KeyMacroRecord& record) = 0;
+    // values are 0. False when the store refused (the row is as it was).
+    virtual bool Save(const KeyMacroRecord& record) = 0;
     virtual bool DeleteAll(int profile) = 0;
 };
 
@@ -127,7 +127,12 @@ public:
     // OK (true) or Cancel of a confirmation box.
     virtual bool Confirm(int titleText, int messageText) = 0;
     // The mouse gets the key table (and the macro of `macroSlot`, -1 none).
+    // Asked only after the change was stored: what the mouse gets is what
+    // the profile holds.
     virtual void Download(int macroSlot) = 0;
+    // The change could not be stored (another program holds the file, the
+    // disk is full): nothing changed and nothing is sent.
+    virtual void ShowNotStored() {}
 };
 
 // The key page's rules over a store and a view. GUI thread; the rows the
@@ -214,7 +219,7 @@ public:
     explicit DatabaseKeyRows(DeviceDatabase& db) : db_(db) {}
     std::vector<KeyMacroRecord> Rows(int profile) override;
     bool Row(int profile, int keyCode, KeyMacroRecord& row) override;
-    int Save(const KeyMacroRecord& record) override;
+    bool Save(const KeyMacroRecord& record) override;
     bool DeleteAll(int profile) override;
 
 private:

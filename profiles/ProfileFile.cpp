@@ -1,5 +1,8 @@
 #include "profiles/ProfileFile.h"
 
+#include <charconv>
+#include <limits>
+
 #include "platform/NumberText.h"
 
 namespace korvanel {
@@ -151,6 +154,101 @@ std::optional<ProfileFileContents> ReadProfileFile(XmlDocument& doc, bool lighti
         doc.LeaveElement();
     }
     return out;
+}
+
+namespace {
+
+// A whole decimal number and nothing else ("12", "-1"); nothing for "abc",
+// "", "1x" or a number beyond 32 bits.
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+// The element (and attribute) of the file a setting comes from.
+std::string ElementOf(std::string_view key) {
+    if (key == "dpi_flag" || key == "dpi_index" || key == "dpi_count")
+        return "Mouse_DPI " + std::string(key);
+    if (key.starts_with("dpi_group") && key.size() > 10) {
+        const std::string stage = "DPI" + std::to_string(key[9] - '0' + 1);
+        return stage + (key.ends_with("_rgb") ? " color" : " value");
+    }
+    return "Mouse " + std::string(key);
+}
+
+std::string Refusal(const std::string& element, std::string_view text) {
+    return element + " \"" + std::string(text.substr(0, 40)) +
+           "\" is out of range; the profile keeps its value";
+}
+
+bool InByte(int v) {
+    return v >= 0 && v <= 255;
+}
+
+} // namespace
+
+std::vector<std::string> CheckProfileFile(ProfileFileContents& file, const ProfileSettingRules& rules) {
+    std::vector<std::string> refused;
+    std::vector<std::pair<std::string, std::string>> kept;
+    std::optional<int> count, index;
+    for (auto& [key, text] : file.settings) {
+        const std::optional<int> v = WholeNumber(text);
+        if (!v || (rules.accepts && !rules.accepts(key, *v))) {
+            refused.push_back(Refusal(ElementOf(key), text));
+            continue;
+        }
+        if (key == "dpi_count")
+            count = *v;
+        if (key == "dpi_index")
+            index = *v;
+        kept.emplace_back(key, std::to_string(*v));
+    }
+    // A selected stage beyond the stages the file gives has no value to
+    // select: the profile keeps its selection (moved onto the last stage by
+    // the count's rule when it is beyond it).
+    if (index && count && *index >= *count) {
+        std::erase_if(kept, [](const auto& e) { return e.first == "dpi_index"; });
+        refused.push_back(Refusal(ElementOf("dpi_index"), std::to_string(*index)));
+    }
+    file.settings = std::move(kept);
+
+    std::erase_if(file.lights, [&](const LightRecord& l) {
+        bool ok = l.brightness >= 0 && l.brightness <= 4 && l.speed >= 0 && l.speed <= 4 &&
+                  InByte(l.direction) && InByte(l.colorful) && InByte(l.colorindex);
+        for (int c : l.color_value)
+            ok = ok && c >= 0 && c <= 0xFFFFFF;
+        if (!ok)
+            refused.push_back(Refusal("Lightitems item light_mode=" + std::to_string(l.mode), "..."));
+        return !ok;
+    });
+
+    std::erase_if(file.keys, [&](const KeyMacroRecord& k) {
+        const bool ok = k.macro_type >= static_cast<int>(KeyFunctionType::Mouse) &&
+                        k.macro_type <= static_cast<int>(KeyFunctionType::Disabled) && k.key_code >= 0 &&
+                        k.key_code <= 255 &&
+                        (k.macro_type == static_cast<int>(KeyFunctionType::Macro) ? k.macro_value >= 0
+                                                                                  : InByte(k.macro_value)) &&
+                        InByte(k.macro_value2) && InByte(k.macro_value3);
+        if (!ok)
+            refused.push_back(Refusal("keyitems item key_code=" + std::to_string(k.key_code),
+                                      std::to_string(k.macro_type) + " " + std::to_string(k.macro_value)));
+        return !ok;
+    });
+    return refused;
+}
+
+bool TakesLeftClick(const ProfileFileContents& file) {
+    for (const KeyMacroRecord& k : file.keys) {
+        const bool stored = k.macro_value != 0 || k.macro_value2 != 0;
+        const bool leftClick = k.macro_type == static_cast<int>(KeyFunctionType::Mouse) && k.macro_value == 1;
+        if (k.key_code == 0 && stored && !leftClick)
+            return true;
+    }
+    return false;
 }
 
 std::string ProfileNameOfFile(std::string_view path) {

@@ -51,6 +51,27 @@ struct ProfileFileContents {
 // skipped). Sections are looked up forward only, in the order written.
 std::optional<ProfileFileContents> ReadProfileFile(XmlDocument& doc, bool lighting);
 
+// The page rules an import applies to each setting it carries. Either may be
+// empty: then every whole number is accepted, and stored as it stands.
+struct ProfileSettingRules {
+    // Whether a page could store `value` for `key` (keys no page sets: true).
+    std::function<bool(std::string_view key, int value)> accepts;
+    // Stores the value as the page does (snapped, clamped); false when it
+    // was not written.
+    std::function<bool(std::string_view key, int value)> store;
+};
+
+// Takes out of `file` every value a page could not store: settings that are
+// no whole number or break their rule, a stage index beyond the stage count,
+// light rows and button rows out of range. What is taken out keeps the
+// profile's current value (a button row taken out leaves the button at its
+// default). Returns one line per value taken out, naming the element.
+std::vector<std::string> CheckProfileFile(ProfileFileContents& file, const ProfileSettingRules& rules);
+
+// Whether the file's button rows would take the main click away from the
+// left button (key code 0): a row for it with any other function.
+bool TakesLeftClick(const ProfileFileContents& file);
+
 // The profile name an import gives: the file's name without its folder and
 // without its last four characters ("Game.xml" gives "Game").
 std::string ProfileNameOfFile(std::string_view path);

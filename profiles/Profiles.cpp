@@ -58,27 +58,43 @@ ProfileModel::ProfileModel(Dependencies deps) : deps_(std::move(deps)) {}
 int ProfileModel::LoadProfiles() {
     DeviceDatabase& db = *deps_.db;
     std::vector<ProfileRecord> rows;
+    // A read that failed (another program holds the file) says nothing about
+    // the profiles: creating or activating any then would put new defaults
+    // over the user's profiles. The caller reports the failure instead.
     const int existing = db.SelectProfiles(rows);
-    if (existing < kProfileCount && db.IsOpen())
-        CreateMissingProfiles(existing);
+    if (existing == kQueryFailed || (existing < kProfileCount && !CreateMissingProfiles())) {
+        current_ = 0;
+        ShowProfileName();
+        return current_;
+    }
     current_ = db.SelectActiveProfile();
     if (current_ == 0) {
         // No row is marked active: fall back to the first profile.
         db.ActivateProfile(1);
         current_ = db.SelectActiveProfile();
     }
+    if (current_ == kQueryFailed)
+        current_ = 0;
     ShowProfileName();
     return current_;
 }
 
-bool ProfileModel::CreateMissingProfiles(int existing) {
+bool ProfileModel::CreateMissingProfiles() {
     DeviceDatabase& db = *deps_.db;
     // All four with their rows and model defaults, or none: a first run
     // killed half-way must not leave a profile short of its settings. A
     // file that has fewer than four from an older release gets the rest.
+    // The count is taken again inside the write lock: two programs starting
+    // on a new file both saw it empty, and only the first may fill it.
     DeviceDatabase::Transaction transaction(db);
     if (!transaction.Ok())
         return false;
+    std::vector<ProfileRecord> rows;
+    const int existing = db.SelectProfiles(rows);
+    if (existing == kQueryFailed)
+        return false;
+    if (existing >= kProfileCount)
+        return transaction.Commit();
     const std::string word = deps_.text ? deps_.text(kProfileWordText) : std::string();
     int first = 0;
     for (int n = existing + 1; n <= kProfileCount; ++n) {

@@ -43,7 +43,8 @@ public:
     // Creates the four profiles when the table is empty (or the missing
     // ones when it holds fewer), all in one transaction, makes the active
     // one current (falling back to the first profile) and shows its name.
-    // Returns the current profile id, 0 when there is none.
+    // Returns the current profile id, 0 when there is none or the profiles
+    // could not be read or created (nothing is created then).
     int LoadProfiles();
     void ShowProfileName();
 
@@ -51,7 +52,7 @@ public:
     void SetCurrentProfile(int id) { current_ = id; }
 
 private:
-    bool CreateMissingProfiles(int existing);
+    bool CreateMissingProfiles();
 
     Dependencies deps_;
     int current_ = 0;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -195,6 +198,13 @@ int SelectList(SQLiteDB& db, std::vector<T>& list, Reader read, const char* sql,
 
 } // namespace
 
+template <typename... Args>
+int DeviceDatabase::Run(const char* sql, const Args&... args) {
+    if (Refused())
+        return kSqliteBusy;
+    return RunOnce(connection_, sql, args...);
+}
+
 DeviceDatabase& DeviceDatabase::Instance() {
     static DeviceDatabase instance;
     return instance;
@@ -223,16 +233,20 @@ std::string DeviceDatabase::Path() const {
 DeviceDatabase::Transaction::Transaction(DeviceDatabase& db) : db_(db), lock_(db.lock_) {
     if (db_.transactionDepth_++ == 0) {
         db_.transactionSpoilt_ = false;
+        db_.beginFailed_ = false;
         outer_.emplace(&db_.connection_);
-        if (!outer_->Began())
+        if (!outer_->Began()) {
             db_.transactionSpoilt_ = true;
+            db_.beginFailed_ = true;
+        }
     }
 }
 
 DeviceDatabase::Transaction::~Transaction() {
     if (!done_)
         db_.transactionSpoilt_ = true;
-    --db_.transactionDepth_;
+    if (--db_.transactionDepth_ == 0)
+        db_.beginFailed_ = false;
     // outer_ (outermost only) rolls back at destruction unless committed.
 }
 
@@ -263,6 +277,28 @@ bool DeviceDatabase::OpenConnection(int flags) {
     return connection_.Open(path_, key_, flags, busyTimeoutMs_);
 }
 
+namespace {
+
+// The database and the files the library keeps beside it are opened by name
+// as they stand: a FIFO there would hang every command at its first write, a
+// symlink would send the settings to wherever it points. Each is a regular
+// file of its own or absent.
+bool PlainFiles(const std::string& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat st {};
+        if (::lstat((path + suffix).c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string DeviceDatabase::FileFor(const std::string& dataFolder, const std::string& deviceAttr) {
     // No model (the receiver entry, or a type the catalogue does not list)
     // has no file: creating "_data1.db" would collect settings nobody can
@@ -287,7 +323,7 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     connection_.Close();
     open_ = false;
     path_ = FileFor(dataFolder, deviceAttr);
-    if (path_.empty())
+    if (path_.empty() || !PlainFiles(path_))
         return false;
     bool ok;
     if (!FileExists(path_))
@@ -295,7 +331,7 @@ bool DeviceDatabase::OpenForModel(const std::string& dataFolder, const std::stri
     else if (connection_.IsOpen())
         ok = true; // the close was refused; that connection stays in use
     else
-        ok = OpenConnection(kOpenExisting) && (IsComplete() || Complete());
+        ok = OpenConnection(kOpenExisting) && PlainSchema() && (IsComplete() || Complete());
     open_ = ok;
     return ok;
 }
@@ -324,6 +360,30 @@ const std::unordered_map<std::string_view, std::size_t>& KnownKeyIndex() {
 }
 
 } // namespace
+
+// The program's files hold its tables and indexes. A view (a damaged or
+// planted file) would run its own SQL inside every read of the settings, in
+// a table's place it would stand for the table's rows; an index or table
+// under another object's name hides that object. Such a file is not used
+// (and left as it is).
+bool DeviceDatabase::PlainSchema() {
+    bool plain = true;
+    const bool read =
+        ForEachRow(connection_, "SELECT type, name FROM sqlite_master", [&](const SQLiteStatement& st) {
+            const char* type = st.ColumnText(0);
+            const char* name = st.ColumnText(1);
+            const std::string_view t = type ? type : "";
+            if (t == "view") {
+                plain = false;
+                return;
+            }
+            for (const char* object : kSchemaObjects) {
+                if (name && std::string_view(name) == object)
+                    plain = plain && t == (std::string_view(object).starts_with("t_") ? "table" : "index");
+            }
+        });
+    return read && plain;
+}
 
 // This runs at every open, so it asks only plain questions (a query with
 // long IN lists and subqueries cost more to compile and run than the whole
@@ -374,11 +434,10 @@ bool DeviceDatabase::Complete() {
         return false;
     for (int profile : profiles) {
         for (const auto& row : ConstantDefaultRows()) {
-            if (!StepSucceeded(RunOnce(connection_,
-                                       "INSERT INTO t_configdata(profile, key, value) SELECT ?, ?, ? "
-                                       "WHERE NOT EXISTS (SELECT 1 FROM t_configdata WHERE profile = ? "
-                                       "AND key = ?)",
-                                       profile, row.key, row.value, profile, row.key)))
+            if (!StepSucceeded(Run("INSERT INTO t_configdata(profile, key, value) SELECT ?, ?, ? "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM t_configdata WHERE profile = ? "
+                                   "AND key = ?)",
+                                   profile, row.key, row.value, profile, row.key)))
                 return false;
         }
     }
@@ -398,6 +457,13 @@ int DeviceDatabase::Written(int rowId) {
     return rowId;
 }
 
+bool DeviceDatabase::Refused() const {
+    // A group whose BEGIN failed (another program holds the file) runs
+    // nothing: its statements would each commit on their own, and a group
+    // reported as failed would still have changed the file in part.
+    return transactionDepth_ > 0 && beginFailed_;
+}
+
 int DeviceDatabase::InsertedRowId(int stepResult) {
     return StepSucceeded(stepResult) ? static_cast<int>(connection_.LastInsertRowId()) : 0;
 }
@@ -406,10 +472,9 @@ int DeviceDatabase::InsertedRowId(int stepResult) {
 
 bool DeviceDatabase::UpdateConfigValue(int profile, std::string_view key, std::string_view value) {
     Guard g(lock_);
-    return Written(
-        StepSucceeded(RunOnce(connection_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?",
-                              value, profile, key)) &&
-        connection_.Changes() > 0);
+    return Written(StepSucceeded(Run("UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", value,
+                                     profile, key)) &&
+                   connection_.Changes() > 0);
 }
 
 bool DeviceDatabase::SelectConfigValue(int profile, std::string_view key, std::string& value) {
@@ -441,7 +506,7 @@ bool DeviceDatabase::SelectConfigValues(int profile,
 
 int DeviceDatabase::InsertConfigValue(int profile, std::string_view key, std::string_view value) {
     Guard g(lock_);
-    return Written(InsertedRowId(RunOnce(connection_, kInsertConfig, profile, key, value)));
+    return Written(InsertedRowId(Run(kInsertConfig, profile, key, value)));
 }
 
 // ---- profiles
@@ -450,9 +515,8 @@ int DeviceDatabase::InsertProfile(std::string_view name, std::string_view app) {
     // A profile without all of its rows would lose every later write to a
     // missing key, so the row and its defaults go in together or not at all.
     Transaction transaction(*this);
-    int id = InsertedRowId(RunOnce(connection_,
-                                   "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);",
-                                   name, 0, app, 0));
+    int id = InsertedRowId(
+        Run("INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);", name, 0, app, 0));
     if (id == 0 || !InsertDefaultRows(id) || !transaction.Commit())
         return 0;
     return id;
@@ -460,7 +524,7 @@ int DeviceDatabase::InsertProfile(std::string_view name, std::string_view app) {
 
 bool DeviceDatabase::InsertDefaultRows(int profile) {
     for (const auto& row : ConstantDefaultRows()) {
-        if (!StepSucceeded(RunOnce(connection_, kInsertConfig, profile, row.key, row.value)))
+        if (!StepSucceeded(Run(kInsertConfig, profile, row.key, row.value)))
             return false;
     }
     return true;
@@ -468,8 +532,7 @@ bool DeviceDatabase::InsertDefaultRows(int profile) {
 
 bool DeviceDatabase::RenameProfile(int profile, std::string_view name) {
     Guard g(lock_);
-    return Written(StepSucceeded(
-        RunOnce(connection_, "UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile)));
+    return Written(StepSucceeded(Run("UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile)));
 }
 
 bool DeviceDatabase::SelectProfileName(int profile, std::string& name) {
@@ -495,44 +558,58 @@ int DeviceDatabase::SelectProfiles(std::vector<ProfileRecord>& profiles) {
         p.type = st.ColumnInt(4);
         return p;
     };
-    return SelectList(connection_, profiles, read, "SELECT * FROM t_profile_data");
+    profiles.clear();
+    if (!ForEachRow(connection_, "SELECT * FROM t_profile_data",
+                    [&](const SQLiteStatement& st) { profiles.push_back(read(st)); })) {
+        profiles.clear();
+        return kQueryFailed;
+    }
+    return static_cast<int>(profiles.size());
 }
 
 bool DeviceDatabase::ActivateProfile(int profile) {
     // Both updates or neither: a kill between them would leave no profile
     // active.
     Transaction transaction(*this);
-    RunOnce(connection_, "UPDATE t_profile_data SET status = ?", 0);
-    return StepSucceeded(
-               RunOnce(connection_, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile)) &&
+    return transaction.Ok() && StepSucceeded(Run("UPDATE t_profile_data SET status = ?", 0)) &&
+           StepSucceeded(Run("UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile)) &&
            transaction.Commit();
 }
 
 int DeviceDatabase::SelectActiveProfile() {
     Guard g(lock_);
-    int id = 0;
     SQLiteStatement st;
     connection_.Prepare(st, "SELECT profile FROM t_profile_data WHERE status = ?");
     BindAll(st, 1, 1);
-    if (st.Step() == kSqliteRow)
-        id = st.ColumnInt(0);
-    return id;
+    const int rc = st.Step();
+    if (rc == kSqliteRow)
+        return st.ColumnInt(0);
+    return rc == kSqliteDone ? 0 : kQueryFailed;
 }
 
 // ---- button functions
 
 int DeviceDatabase::SaveKeyMacroRecord(const KeyMacroRecord& r) {
     Transaction transaction(*this);
-    RunOnce(connection_, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
-            r.profile, r.fn_layer, r.key_code);
+    if (!transaction.Ok() ||
+        !StepSucceeded(Run("DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+                           r.profile, r.fn_layer, r.key_code)))
+        return Written(0);
     if (r.macro_value == 0 && r.macro_value2 == 0) {
         transaction.Commit();
         return 0;
     }
-    const int id = InsertedRowId(RunOnce(connection_, kInsertKeyMacro, r.profile, r.fn_layer, r.key_code,
-                                         r.layout_value, r.layout_desc, r.macro_type, r.macro_value,
-                                         r.macro_value2, r.macro_value3, r.macro_desc));
+    const int id =
+        InsertedRowId(Run(kInsertKeyMacro, r.profile, r.fn_layer, r.key_code, r.layout_value, r.layout_desc,
+                          r.macro_type, r.macro_value, r.macro_value2, r.macro_value3, r.macro_desc));
     return id != 0 && transaction.Commit() ? id : 0;
+}
+
+bool DeviceDatabase::DeleteKeyMacroRecord(int profile, int fnLayer, int keyCode) {
+    Guard g(lock_);
+    return Written(
+        StepSucceeded(Run("DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+                          profile, fnLayer, keyCode)));
 }
 
 bool DeviceDatabase::SelectKeyMacroRecord(int profile, int keyCode, KeyMacroRecord& record) {
@@ -549,10 +626,9 @@ bool DeviceDatabase::SelectKeyMacroRecord(int profile, int keyCode, KeyMacroReco
 
 bool DeviceDatabase::UpdateKeyDescription(int profile, int keyCode, std::string_view description) {
     Guard g(lock_);
-    return Written(StepSucceeded(RunOnce(
-        connection_,
-        "UPDATE t_key_macro_data SET macro_desc = ? WHERE profile = ? and fn_layer = ? and key_code = ?",
-        description, profile, 0, keyCode)));
+    return Written(StepSucceeded(
+        Run("UPDATE t_key_macro_data SET macro_desc = ? WHERE profile = ? and fn_layer = ? and key_code = ?",
+            description, profile, 0, keyCode)));
 }
 
 int DeviceDatabase::SelectKeyMacroRecords(int profile, std::vector<KeyMacroRecord>& records) {
@@ -565,8 +641,7 @@ bool DeviceDatabase::DeleteKeyMacroRecords(int profile) {
     // Locked like every other operation, so it cannot run between the
     // delete and the insert of another thread's SaveKeyMacroRecord.
     Guard g(lock_);
-    return Written(
-        StepSucceeded(RunOnce(connection_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile)));
+    return Written(StepSucceeded(Run("DELETE FROM t_key_macro_data WHERE profile = ?", profile)));
 }
 
 // ---- lighting
@@ -582,17 +657,17 @@ int DeviceDatabase::CountLightRows(int profile) {
 int DeviceDatabase::InsertLightRow(const LightRecord& l) {
     Guard g(lock_);
     const auto& c = l.color_value;
-    return Written(InsertedRowId(RunOnce(connection_, kInsertLight, l.profile, l.name, l.mode, l.brightness,
-                                         l.speed, l.direction, l.colorful, l.colorindex, c[0], c[1], c[2],
-                                         c[3], c[4], c[5], c[6], l.config_func, l.reserved, l.status)));
+    return Written(InsertedRowId(Run(kInsertLight, l.profile, l.name, l.mode, l.brightness, l.speed,
+                                     l.direction, l.colorful, l.colorindex, c[0], c[1], c[2], c[3], c[4],
+                                     c[5], c[6], l.config_func, l.reserved, l.status)));
 }
 
 bool DeviceDatabase::UpdateLightRow(int mode, const LightRecord& l) {
     Guard g(lock_);
     const auto& c = l.color_value;
-    return Written(StepSucceeded(RunOnce(connection_, kUpdateLight, l.brightness, l.speed, l.direction,
-                                         l.colorful, l.colorindex, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
-                                         l.config_func, l.reserved, l.profile, mode)));
+    return Written(
+        StepSucceeded(Run(kUpdateLight, l.brightness, l.speed, l.direction, l.colorful, l.colorindex, c[0],
+                          c[1], c[2], c[3], c[4], c[5], c[6], l.config_func, l.reserved, l.profile, mode)));
 }
 
 bool DeviceDatabase::IsLightModeActive(int profile, int mode) {
@@ -611,10 +686,10 @@ bool DeviceDatabase::ActivateLightMode(int profile, int mode) {
     if (IsLightModeActive(profile, mode))
         return true;
     Transaction transaction(*this);
-    RunOnce(connection_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile);
-    return StepSucceeded(RunOnce(connection_,
-                                 "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1,
-                                 profile, mode)) &&
+    return transaction.Ok() &&
+           StepSucceeded(Run("UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile)) &&
+           StepSucceeded(
+               Run("UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile, mode)) &&
            transaction.Commit();
 }
 
@@ -645,34 +720,31 @@ int DeviceDatabase::SelectLightRows(int profile, std::vector<LightRecord>& light
 
 bool DeviceDatabase::DeleteLightRows(int profile) {
     Guard g(lock_);
-    return Written(
-        StepSucceeded(RunOnce(connection_, "DELETE FROM t_light_data WHERE profile = ?", profile)));
+    return Written(StepSucceeded(Run("DELETE FROM t_light_data WHERE profile = ?", profile)));
 }
 
 // ---- macros
 
 int DeviceDatabase::InsertMacro(std::string_view name) {
     Guard g(lock_);
-    return InsertedRowId(RunOnce(connection_, kInsertMacro, name, 0, 1, 1, 0));
+    return InsertedRowId(Run(kInsertMacro, name, 0, 1, 1, 0));
 }
 
 int DeviceDatabase::InsertMacroHeader(const MacroHeader& h) {
     Guard g(lock_);
-    return InsertedRowId(
-        RunOnce(connection_, kInsertMacro, h.name, h.play_type, h.play_times, h.delay_type, h.delay_time));
+    return InsertedRowId(Run(kInsertMacro, h.name, h.play_type, h.play_times, h.delay_type, h.delay_time));
 }
 
 bool DeviceDatabase::RenameMacroHeader(int macroId, std::string_view name) {
     Guard g(lock_);
-    return StepSucceeded(
-        RunOnce(connection_, "UPDATE t_macro_data SET name = ? WHERE macro_id = ?", name, macroId));
+    return StepSucceeded(Run("UPDATE t_macro_data SET name = ? WHERE macro_id = ?", name, macroId));
 }
 
 bool DeviceDatabase::DeleteMacroAndItems(int macroId) {
     Transaction transaction(*this);
-    if (!StepSucceeded(RunOnce(connection_, "DELETE FROM t_macro_data WHERE macro_id = ?", macroId)))
+    if (!StepSucceeded(Run("DELETE FROM t_macro_data WHERE macro_id = ?", macroId)))
         return false;
-    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macroId)) &&
+    return StepSucceeded(Run("DELETE FROM t_macrorecord WHERE macro_id = ?", macroId)) &&
            transaction.Commit();
 }
 
@@ -689,11 +761,9 @@ bool DeviceDatabase::SelectMacroHeader(int macroId, MacroHeader& header) {
 
 bool DeviceDatabase::UpdateMacroHeader(const MacroHeader& h) {
     Guard g(lock_);
-    return StepSucceeded(
-        RunOnce(connection_,
-                "UPDATE t_macro_data SET name = ?, play_type = ?, play_times = ?, delay_type = "
-                "?,delay_time = ? WHERE macro_id = ?",
-                h.name, h.play_type, h.play_times, h.delay_type, h.delay_time, h.macro_id));
+    return StepSucceeded(Run("UPDATE t_macro_data SET name = ?, play_type = ?, play_times = ?, delay_type = "
+                             "?,delay_time = ? WHERE macro_id = ?",
+                             h.name, h.play_type, h.play_times, h.delay_type, h.delay_time, h.macro_id));
 }
 
 int DeviceDatabase::SelectMacroHeaders(std::vector<MacroHeader>& headers) {
@@ -702,8 +772,8 @@ int DeviceDatabase::SelectMacroHeaders(std::vector<MacroHeader>& headers) {
 }
 
 int DeviceDatabase::InsertMacroItemLocked(const MacroItem& m) {
-    return InsertedRowId(RunOnce(connection_, kInsertMacroItem, m.macro_id, m.type, m.record_index, m.desc,
-                                 m.value, m.delay_time));
+    return InsertedRowId(
+        Run(kInsertMacroItem, m.macro_id, m.type, m.record_index, m.desc, m.value, m.delay_time));
 }
 
 int DeviceDatabase::InsertMacroItem(const MacroItem& item) {
@@ -726,7 +796,7 @@ int DeviceDatabase::SelectMacroItems(int macroId, std::vector<MacroItem>& items)
 
 bool DeviceDatabase::DeleteMacroItems(int macroId) {
     Guard g(lock_);
-    return StepSucceeded(RunOnce(connection_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macroId));
+    return StepSucceeded(Run("DELETE FROM t_macrorecord WHERE macro_id = ?", macroId));
 }
 
 } // namespace korvanel

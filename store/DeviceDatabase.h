@@ -11,7 +11,9 @@
 // Result convention: boolean operations report whether the last step
 // succeeded (0, 100 or 101); row-id operations return the new row id or 0;
 // selects return false, 0 or an empty list on any failure, including no open
-// database.
+// database. The profile reads are the exception: their failure
+// (kQueryFailed) must not pass for "no profiles" or "none active", or the
+// caller would create or activate profiles over the user's.
 #pragma once
 
 #include <map>
@@ -25,6 +27,9 @@
 #include "store/SQLite.h"
 
 namespace korvanel {
+
+// What a count or id query returns when it could not run (busy, no file).
+inline constexpr int kQueryFailed = -1;
 
 class DeviceDatabase {
 public:
@@ -96,16 +101,22 @@ public:
     int InsertProfile(std::string_view name, std::string_view app);
     bool RenameProfile(int profile, std::string_view name);
     bool SelectProfileName(int profile, std::string& name);
+    // The number of profiles, kQueryFailed (list empty) when the read failed.
     int SelectProfiles(std::vector<ProfileRecord>& profiles);
     // Clears every status, then sets the chosen one; with a missing id no
     // profile stays active.
     bool ActivateProfile(int profile);
+    // The active profile's id, 0 when no row is active, kQueryFailed when
+    // the read failed.
     int SelectActiveProfile();
 
     // Button functions (t_key_macro_data). Saving replaces the button's rows;
     // a record whose macro_value and macro_value2 are both 0 is not stored,
     // which returns the button to its default. Returns the new row id or 0.
     int SaveKeyMacroRecord(const KeyMacroRecord& record);
+    // Returns one button to its default (its rows deleted). False when the
+    // delete failed.
+    bool DeleteKeyMacroRecord(int profile, int fnLayer, int keyCode);
     bool SelectKeyMacroRecord(int profile, int keyCode, KeyMacroRecord& record);
     bool UpdateKeyDescription(int profile, int keyCode, std::string_view description);
     int SelectKeyMacroRecords(int profile, std::vector<KeyMacroRecord>& records);
@@ -142,10 +153,16 @@ public:
 private:
     bool InsertDefaultRows(int profile);
     bool OpenConnection(int flags);
+    bool PlainSchema();
     bool IsComplete();
     bool Complete();
     int InsertMacroItemLocked(const MacroItem& item);
     int InsertedRowId(int stepResult);
+    bool Refused() const;
+    // Prepares, binds and steps one statement; refused (SQLITE_BUSY, nothing
+    // run) inside a group whose BEGIN failed.
+    template <typename... Args>
+    int Run(const char* sql, const Args&... args);
     bool Written(bool ok);
     int Written(int rowId);
 
@@ -157,6 +174,7 @@ private:
     int busyTimeoutMs_ = kBusyTimeoutMs;
     int transactionDepth_ = 0; // nested Transaction scopes
     bool transactionSpoilt_ = false;
+    bool beginFailed_ = false; // the outermost scope's BEGIN failed
 };
 
 } // namespace korvanel

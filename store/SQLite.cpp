@@ -31,6 +31,12 @@ bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int
         return false;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    // The file is outside input (another program, a copied or damaged file):
+    // its schema may name functions, triggers or views. None of them may run
+    // with more than plain SQL's rights, and no statement may write the
+    // schema or the file's structure directly.
+    sqlite3_exec(db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // Opening is lazy: a file that is not a database, or one locked by
     // another program, only shows at the first read. Read the schema now so
     // such a file counts as an open failure (and is left as it is).

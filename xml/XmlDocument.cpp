@@ -16,7 +16,13 @@ namespace {
 
 constexpr size_t kRecordsPerPage = 65536;
 // The start-tag length has 22 bits; longer documents are not indexed.
-constexpr size_t kMaxTextUnits = 0x3FFFFF;
+// The text a document holds: as many UTF-16 units as the largest file read
+// has bytes, so whatever is written can be read back (Save refuses a file
+// over kMaxXmlFileBytes) and the largest export fits.
+constexpr size_t kMaxTextUnits = kMaxXmlFileBytes;
+static_assert(kMaxTextUnits < 0x80000000u, "offsets are kept in 32 bits");
+// A start tag's length is kept in 22 bits of its record.
+constexpr size_t kMaxStartTagLength = 0x3FFFFF;
 constexpr size_t kMaxEndTagLength = 0x3FF;
 constexpr size_t kLogLimit = 999;
 constexpr size_t kHeadBytes = 1024;
@@ -435,7 +441,8 @@ struct XmlDocument::Impl {
     uint32_t flags = 0;
     FileReadStatus fileStatus = FileReadStatus::Ok; // of the last LoadFile
     bool wellFormed = false;
-    bool relevel = false; // elements moved up during the parse
+    bool editRefused = false; // an edit since the last parse was refused as too large
+    bool relevel = false;     // elements moved up during the parse
 
     // Pages of records: growing adds a page and never moves a record.
     std::vector<std::unique_ptr<XmlElementRecord[]>> pages;
@@ -591,6 +598,7 @@ struct XmlDocument::Impl {
     }
 
     void Parse() {
+        editRefused = false;
         parent = current = child = nodeType = 0;
         nextFree = 0;
         reserved = 0;
@@ -629,6 +637,11 @@ struct XmlDocument::Impl {
             }
             const std::u16string_view name = t.substr(node.nameStart, node.nameEnd - node.nameStart);
             if (node.kind == NodeKind::StartTag) {
+                if (node.end - node.start > kMaxStartTagLength) {
+                    Log("file_error", {{"msg", u"tag too long"}, {"offset", ToText16(pos)}});
+                    Illformed();
+                    return;
+                }
                 const int32_t p = stack.empty() ? 0 : stack.back().index;
                 const int32_t e = NewRecord();
                 XmlElementRecord& r = Rec(e);
@@ -721,8 +734,11 @@ struct XmlDocument::Impl {
             at = lastEnd;
             inserted = u" " + std::u16string(name) + u"=" + escaped;
         }
-        if (text.size() - removed + inserted.size() > kMaxTextUnits)
+        if (text.size() - removed + inserted.size() > kMaxTextUnits ||
+            r.StartTagLength() - removed + inserted.size() > kMaxStartTagLength) {
+            editRefused = true;
             return false;
+        }
         const int64_t delta = static_cast<int64_t>(inserted.size()) - static_cast<int64_t>(removed);
         // Records behind the change move; the current element's start stays.
         Edit(at, removed, inserted, current, current);
@@ -747,8 +763,10 @@ struct XmlDocument::Impl {
             return false;
         const std::u16string tag = u"<" + std::u16string(name) + u"/>";
         const std::u16string line = tag + u"\r\n";
-        if (text.size() + line.size() + name.size() + 8 > kMaxTextUnits)
+        if (text.size() + line.size() + name.size() + 8 > kMaxTextUnits) {
+            editRefused = true;
             return false;
+        }
         size_t at;
         size_t removed = 0;
         std::u16string inserted;
@@ -1018,6 +1036,11 @@ bool XmlDocument::Impl::Save(const std::string& path) {
         written = converted.size();
         bytes += converted;
     }
+    // What LoadFile would refuse is not written either.
+    if (bytes.size() > kMaxXmlFileBytes) {
+        Log("file_error", {{"msg", u"document too large"}, {"n", ToText16(EFBIG)}});
+        return false;
+    }
     // Beside the file and renamed over it: a crash or a full disk leaves the
     // old document whole instead of a truncated one.
     errno = 0;
@@ -1048,6 +1071,9 @@ bool XmlDocument::LoadFile(const std::string& path) {
 }
 bool XmlDocument::LoadFile(const std::u16string& path) {
     return d_->Load(Utf16ToUtf8(path));
+}
+bool XmlDocument::EditRefused() const {
+    return d_->editRefused;
 }
 FileReadStatus XmlDocument::LastFileStatus() const {
     return d_->fileStatus;

@@ -18,8 +18,10 @@
 
 namespace korvanel {
 
-// The largest document LoadFile reads.
-inline constexpr std::size_t kMaxXmlFileBytes = 16u * 1024 * 1024;
+// The largest document LoadFile reads and SaveFile writes: room for the
+// largest export (every macro the program keeps, each with every row an
+// edit allows).
+inline constexpr std::size_t kMaxXmlFileBytes = 32u * 1024 * 1024;
 
 // One entry of the element index: eight 32-bit words. Offsets and lengths
 // count UTF-16 units of the document text.
@@ -66,7 +68,7 @@ public:
     // True when the file was read and is a well-formed document. A file that
     // cannot be read leaves an empty text; an ill-formed one keeps its text
     // and partial index. The byte-order mark found is kept in Flags().
-    // The file must be a regular file of at most 16 MB; it is opened
+    // The file must be a regular file of at most 32 MB; it is opened
     // without blocking.
     bool LoadFile(const std::string& path);
     bool LoadFile(const std::u16string& path);
@@ -76,6 +78,7 @@ public:
     // Writes UTF-8 without a byte-order mark unless the flags hold a mark or
     // the text declares another encoding. True when the file was written.
     // The file is replaced whole (written beside it and renamed over it).
+    // A document over kMaxXmlFileBytes is not written.
     bool SaveFile(const std::string& path);
     bool SaveFile(const std::u16string& path);
     // Replaces the text and parses it; the result is the well-formedness.
@@ -105,6 +108,10 @@ public:
     // parent's content) on a line of its own; it becomes current.
     bool AddElement(std::string_view name);
     bool AddElement(std::u16string_view name);
+    // Whether an AddElement or SetAttribute since the last parse was refused
+    // because the document (or a start tag) would grow past its limit: a
+    // document built from records then lacks some of them.
+    bool EditRefused() const;
 
     // Name of the element under the cursor, empty when there is none.
     std::string GetTagName() const;

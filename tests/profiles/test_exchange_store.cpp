@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ScratchStore.h"
+#include "performance/SettingEdits.h"
 #include "profiles/ExchangeStore.h"
 #include "store/DeviceDatabase.h"
 
@@ -187,6 +188,77 @@ TEST_F(ExchangeStoreTest, ImportedFilesSectionBySection) {
         one.speed = 2;
         ASSERT_TRUE(db.UpdateLightRow(1, one));
     }
+}
+
+// Every imported value meets the rules of the page that edits it; what they
+// refuse keeps the profile's value and is named, and the rest is stored as
+// the page stores it (clamped, snapped). Before, the values went in as text
+// and on to the mouse: rate 0, stage 14 of 99, sleep 255, response 232.
+TEST_F(ExchangeStoreTest, AnImportKeepsWhatAPageCouldNotStore) {
+    const std::string before = Setting("report_rate"), index = Setting("dpi_index"),
+                      count = Setting("dpi_count"), sleep = Setting("sleep_light"),
+                      dpi = Setting("dpi_group0_value"), colour = Setting("dpi_group1_rgb");
+    XmlDocument doc("<profile><profileinfo><keyitems>"
+                    "<item key_code=\"0\" macro_type=\"4\" macro_value=\"3\"/>"
+                    "<item key_code=\"2\" macro_type=\"77\" macro_value=\"1\"/>"
+                    "<item key_code=\"3\" macro_type=\"3\" macro_value=\"2\"/></keyitems>"
+                    "<Lightitems lightmode=\"1\"><item light_mode=\"1\" brightness=\"9\" speed=\"1\"/>"
+                    "<item light_mode=\"3\" brightness=\"1\" speed=\"3\" color_value1=\"255\"/></Lightitems>"
+                    "<Mouse_DPI dpi_flag=\"0\" dpi_index=\"14\" dpi_count=\"99\"><DPI1 value=\"99999999999\" "
+                    "color=\"1\"/>"
+                    "<DPI2 value=\"800\" color=\"abc\"/></Mouse_DPI>"
+                    "<Mouse><button_respondtime value=\"1000\"/><report_rate value=\"0\"/>"
+                    "<sleep_light value=\"-1\"/><move_wakeup value=\"1\"/></Mouse></profileinfo></profile>");
+    auto file = ReadProfileFile(doc, true);
+    ASSERT_TRUE(file);
+    ProfileSettingRules rules;
+    rules.accepts = [](std::string_view key, int v) {
+        const auto rule = SettingRuleOf(key, v);
+        return !rule || rule->accepted.empty();
+    };
+    rules.store = [this](std::string_view key, int v) { return StoreSettingEdit(db, profile, 0x11, key, v); };
+    EXPECT_TRUE(TakesLeftClick(*file));
+    const std::vector<std::string> refused = CheckProfileFile(*file, rules);
+    std::string all;
+    for (const std::string& line : refused)
+        all += line + "\n";
+    for (const char* named : {"Mouse report_rate", "Mouse_DPI dpi_index", "Mouse_DPI dpi_count", "DPI1 value",
+                              "DPI2 color", "Mouse sleep_light", "light_mode=1", "key_code=2"})
+        EXPECT_NE(all.find(named), std::string::npos) << named << " in\n" << all;
+    EXPECT_EQ(refused.size(), 8u) << all;
+    ASSERT_TRUE(ApplyProfileFile(db, profile, *file, "Hostile", rules));
+    EXPECT_EQ(Setting("report_rate"), before);
+    EXPECT_EQ(Setting("dpi_index"), index);
+    EXPECT_EQ(Setting("dpi_count"), count);
+    EXPECT_EQ(Setting("sleep_light"), sleep);
+    EXPECT_EQ(Setting("dpi_group0_value"), dpi);
+    EXPECT_EQ(Setting("dpi_group1_rgb"), colour);
+    EXPECT_EQ(Setting("dpi_group1_value"), "800");
+    EXPECT_EQ(Setting("dpi_group0_rgb"), "1");
+    EXPECT_EQ(Setting("button_respondtime"), "20"); // clamped as the page clamps
+    EXPECT_EQ(Setting("move_wakeup"), "1");
+    LightRecord light;
+    ASSERT_TRUE(db.SelectLightRow(profile, 1, light));
+    EXPECT_EQ(light.brightness, 4); // the refused row kept its values
+    ASSERT_TRUE(db.SelectLightRow(profile, 3, light));
+    EXPECT_EQ(light.speed, 3);
+    std::vector<KeyMacroRecord> keys;
+    db.SelectKeyMacroRecords(profile, keys);
+    ASSERT_EQ(keys.size(), 2u); // key 0 (it is the caller's to confirm) and key 3; key 2 went
+}
+
+TEST(ProfileFileChecks, OnlyAnotherFunctionOnTheLeftButtonNeedsConfirming) {
+    auto file = [](const char* items) {
+        XmlDocument doc(std::string("<profile><profileinfo><keyitems>") + items +
+                        "</keyitems></profileinfo></profile>");
+        return *ReadProfileFile(doc, false);
+    };
+    EXPECT_FALSE(TakesLeftClick(file("")));
+    EXPECT_FALSE(TakesLeftClick(file("<item key_code=\"0\" macro_type=\"1\" macro_value=\"1\"/>")));
+    EXPECT_FALSE(TakesLeftClick(file("<item key_code=\"0\" macro_type=\"9\" macro_value=\"0\"/>")));
+    EXPECT_FALSE(TakesLeftClick(file("<item key_code=\"1\" macro_type=\"9\" macro_value=\"1\"/>")));
+    EXPECT_TRUE(TakesLeftClick(file("<item key_code=\"0\" macro_type=\"9\" macro_value=\"1\"/>")));
+    EXPECT_TRUE(TakesLeftClick(file("<item key_code=\"0\" macro_type=\"1\" macro_value=\"2\"/>")));
 }
 
 } // namespace

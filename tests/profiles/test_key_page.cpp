@@ -31,22 +31,26 @@ public:
         row = it->second;
         return true;
     }
-    int Save(const KeyMacroRecord& record) override {
+    bool Save(const KeyMacroRecord& record) override {
         ++saves;
-        if (failInsert && (record.macro_value || record.macro_value2))
-            return 0; // the store keeps what it had
+        if (failAll || (failInsert && (record.macro_value || record.macro_value2)))
+            return false; // the store keeps what it had
         rows.erase({record.profile, record.key_code});
         if (record.macro_value == 0 && record.macro_value2 == 0)
-            return 0;
+            return true;
         rows[{record.profile, record.key_code}] = record;
-        return ++lastId;
+        ++lastId;
+        return true;
     }
     bool DeleteAll(int profile) override {
+        if (failAll)
+            return false;
         std::erase_if(rows, [profile](const auto& e) { return e.first.first == profile; });
         return true;
     }
     std::map<std::pair<int, int>, KeyMacroRecord> rows;
     bool failInsert = false;
+    bool failAll = false;
     int saves = 0;
     int lastId = 0;
 };
@@ -66,7 +70,9 @@ public:
         return answer;
     }
     void Download(int slot) override { downloads.push_back(slot); }
+    void ShowNotStored() override { ++notStored; }
 
+    int notStored = 0;
     int selected = -2;
     std::map<int, std::string> descriptions;
     KeyFunctionShown shown;
@@ -273,6 +279,32 @@ TEST_F(KeyPageLogic, DescriptionsOfStoredRowsAndAFailedInsert) {
     logic_.AssignFromList(KeyFunctionType::Media, 1);
     EXPECT_EQ(view_.descriptions[2], "T152");
     EXPECT_EQ(StoredRow(2).macro_type, static_cast<int>(KeyFunctionType::Special));
+}
+
+// A change the store refused is not sent: the mouse would get the old table
+// while the user is told nothing went wrong. Every kind of edit, restores too.
+TEST_F(KeyPageLogic, NothingIsSentWhenTheStoreRefuses) {
+    store_.rows[{1, 2}] = FunctionRecord(1, 2, KeyFunctionType::Special, 3, 0, "as stored");
+    logic_.Refresh(store_.Rows(1));
+    const std::string shown = view_.descriptions[2];
+    store_.failAll = true;
+    logic_.Select(2);
+    logic_.AssignFromList(KeyFunctionType::Media, 1);
+    logic_.AssignFromList(KeyFunctionType::Macro, 0);
+    logic_.AssignDisabled();
+    logic_.AssignRepeat("10", "3");
+    logic_.OpenKeyPanel();
+    ASSERT_TRUE(logic_.TakeCapturedKey('A', "A"));
+    logic_.AssignKeyCombination(kModCtrl);
+    logic_.RestoreKey();
+    logic_.RestoreAllKeys();
+    EXPECT_TRUE(view_.downloads.empty());
+    EXPECT_EQ(view_.notStored, 7);
+    EXPECT_EQ(StoredRow(2).macro_desc, "as stored");
+    EXPECT_EQ(view_.descriptions[2], shown);
+    store_.failAll = false;
+    logic_.AssignDisabled();
+    EXPECT_EQ(view_.downloads, std::vector<int>{-1});
 }
 
 } // namespace

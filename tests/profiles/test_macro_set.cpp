@@ -188,10 +188,50 @@ TEST_F(MacroSetTest, AFileOfAHundredThousandItemsIsImportedWithinItsBound) {
 
     // A file beyond what the document layer reads at all is refused whole.
     std::string huge = text;
-    while (huge.size() < (8u << 20))
+    while (huge.size() <= kMaxXmlFileBytes)
         huge += text.substr(text.find("<item"), 1u << 20);
     std::ofstream(root + "/huge.xml", std::ios::binary) << huge;
     EXPECT_EQ(ImportMacrosFromFile(db, root + "/huge.xml", false).status, MacroFileStatus::Unreadable);
+}
+
+// 70 macros of 1,000 events each once stopped the file at 4 MB with 63
+// macros: the export now holds them all and the import brings them all back.
+TEST_F(MacroSetTest, AnExportOfManyLongMacrosRoundTripsWhole) {
+    constexpr int kMacros = 70, kEvents = 1000;
+    {
+        DeviceDatabase::Transaction group(db);
+        for (int m = 0; m < kMacros; ++m) {
+            const int id = db.InsertMacro("M" + std::to_string(m));
+            ASSERT_GT(id, 0);
+            std::vector<MacroItem> items;
+            for (int i = 0; i < kEvents; ++i)
+                items.push_back({0, id, i % 2 ? 5 : 4, i, 4, 10 + i % 7, "↓  A"});
+            db.InsertMacroItems(items);
+        }
+        ASSERT_TRUE(group.Commit());
+    }
+    const std::string all = root + "/all.xml";
+    ASSERT_EQ(ExportAllMacrosToFile(db, all), MacroFileStatus::Ok);
+    const MacroImportResult back = ImportMacrosFromFile(db, all, true);
+    ASSERT_EQ(back.status, MacroFileStatus::Ok);
+    EXPECT_FALSE(back.truncated);
+    ASSERT_EQ(back.stored.size(), static_cast<std::size_t>(kMacros));
+    std::vector<MacroItem> items;
+    EXPECT_EQ(db.SelectMacroItems(back.stored.back().id, items), kEvents);
+    EXPECT_EQ(items.back().delay_time, 10 + (kEvents - 1) % 7);
+}
+
+// An export larger than any file the program reads is refused whole: no
+// file, not a part of one, and the old file at the path stays.
+TEST_F(MacroSetTest, AnExportTooLargeForOneFileWritesNothing) {
+    const std::string name(3800000, 'n'); // nine names of 3.8 MB
+    for (int m = 0; m < 9; ++m)
+        ASSERT_GT(db.InsertMacro(name), 0);
+    const std::string all = root + "/all.xml";
+    std::ofstream(all) << "old";
+    EXPECT_EQ(ExportAllMacrosToFile(db, all), MacroFileStatus::TooLarge);
+    std::ifstream in(all);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old");
 }
 
 } // namespace

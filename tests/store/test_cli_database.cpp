@@ -94,6 +94,69 @@ TEST_F(CliDatabase, ASetWhileAnotherProgramHoldsTheDatabaseSendsNothing) {
     EXPECT_EQ(Firmware().at("report_rate"), "16");
 }
 
+// A reader holding the file keeps the new function from being committed:
+// the command says so and sends nothing, and the button keeps its function.
+TEST_F(CliDatabase, AKeyThatCouldNotBeStoredExitsWithTheReason) {
+    Start("wired:1");
+    ASSERT_EQ(Ctl("key 2 media 1").status, 0);
+    const std::string before = Ctl("keys").out;
+    {
+        SQLiteDB other;
+        ASSERT_TRUE(other.Open(home.DbFile("k7w"), "", kOpenExisting));
+        ASSERT_EQ(other.Execute("BEGIN; SELECT count(*) FROM t_key_macro_data"), kSqliteOk);
+        const testing::CommandRun r = Ctl("key 2 media 2");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("could not be stored"), std::string::npos) << r.err;
+        ASSERT_EQ(other.Execute("COMMIT"), kSqliteOk);
+    }
+    EXPECT_EQ(Ctl("keys").out, before);
+}
+
+// A keyboard usage that is a modifier key (0xE3, the left Windows key)
+// cannot stand as the key of a combination: refused, not stored as the
+// modifier bits alone.
+TEST_F(CliDatabase, AKeyboardUsageThatCannotBeStoredIsRefused) {
+    Start("wired:1");
+    ASSERT_EQ(Ctl("read").status, 0);
+    const std::string before = Ctl("keys").out;
+    for (const char* args : {"key 3 keyboard 227 1", "key 3 keyboard 224", "key 3 keyboard 255 2"}) {
+        const testing::CommandRun r = Ctl(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("USAGE"), std::string::npos) << args << ": " << r.err;
+    }
+    EXPECT_EQ(Ctl("keys").out, before);
+    EXPECT_EQ(Ctl("key 3 keyboard 4 1").status, 0); // Ctrl+A
+}
+
+// A profile file with values no page allows: they keep the profile's values
+// (each named on standard error) and never reach the mouse; a file that
+// takes the left button's click away needs --yes.
+TEST_F(CliDatabase, AnImportedProfileGoesThroughThePagesRules) {
+    Start("wired:1");
+    ASSERT_EQ(Ctl("read").status, 0);
+    const auto before = Firmware();
+    const std::string file = home.Root() + "/Hostile.xml";
+    std::ofstream(file) << "<profile><profileinfo><keyitems>"
+                           "<item key_code=\"0\" macro_type=\"9\" macro_value=\"1\"/></keyitems>"
+                           "<Mouse_DPI dpi_flag=\"0\" dpi_index=\"14\" dpi_count=\"99\">"
+                           "<DPI1 value=\"99999999999\" color=\"abc\"/></Mouse_DPI>"
+                           "<Mouse><button_respondtime value=\"1000\"/><report_rate value=\"0\"/>"
+                           "<sleep_light value=\"-1\"/></Mouse></profileinfo></profile>";
+    const testing::CommandRun refused = Ctl("profile import " + file);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--yes"), std::string::npos) << refused.err;
+    EXPECT_EQ(Query("SELECT name FROM t_profile_data WHERE status = 1"), Rows{"Profile 1"});
+
+    const testing::CommandRun taken = Ctl("profile import --yes " + file);
+    EXPECT_EQ(taken.status, 0) << taken.err;
+    for (const char* named : {"Mouse report_rate", "Mouse_DPI dpi_index", "DPI1 value", "Mouse sleep_light"})
+        EXPECT_NE(taken.err.find(named), std::string::npos) << named << ": " << taken.err;
+    const auto after = Firmware();
+    for (const char* key : {"report_rate", "dpi_index", "dpi_count", "sleep_light"})
+        EXPECT_EQ(after.at(key), before.at(key)) << key;
+    EXPECT_EQ(Ctl("get button_respondtime").out, "20\n");
+}
+
 TEST_F(CliDatabase, CommandsWithoutADatabaseFailWithTheirReason) {
     Start("wired:1");
     // The database folder cannot be made: a file stands in its place.

@@ -277,7 +277,7 @@ TEST_F(DeviceDatabaseTest, FileThatIsNotADatabaseFailsQuietlyAndIsKept) {
     EXPECT_FALSE(db.SelectConfigValue(1, "dpi_index", v));
     EXPECT_FALSE(db.UpdateConfigValue(1, "dpi_index", "1"));
     std::vector<ProfileRecord> profiles(1);
-    EXPECT_EQ(db.SelectProfiles(profiles), 0);
+    EXPECT_EQ(db.SelectProfiles(profiles), kQueryFailed); // not "no profiles"
     EXPECT_TRUE(profiles.empty());
     std::ifstream in(home.DbFile("k3"));
     std::string content((std::istreambuf_iterator<char>(in)), {});
@@ -524,9 +524,9 @@ TEST_F(DeviceDatabaseTest, EveryOperationFailsQuietlyWithoutADatabase) {
     EXPECT_EQ(db.InsertProfile("p", ""), 0);
     EXPECT_FALSE(db.RenameProfile(1, "p"));
     EXPECT_FALSE(db.SelectProfileName(1, text));
-    EXPECT_EQ(db.SelectProfiles(profiles), 0);
+    EXPECT_EQ(db.SelectProfiles(profiles), kQueryFailed);
     EXPECT_FALSE(db.ActivateProfile(1));
-    EXPECT_EQ(db.SelectActiveProfile(), 0);
+    EXPECT_EQ(db.SelectActiveProfile(), kQueryFailed);
     EXPECT_EQ(db.SaveKeyMacroRecord(key), 0);
     EXPECT_FALSE(db.SelectKeyMacroRecord(1, 1, key));
     EXPECT_FALSE(db.UpdateKeyDescription(1, 1, "d"));

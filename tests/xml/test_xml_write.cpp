@@ -271,3 +271,57 @@ TEST(XmlWrite, SaveFailsOnUnwritablePath) {
 
 } // namespace
 } // namespace korvanel
+
+namespace korvanel {
+namespace {
+
+// What is written can be read back, and the limits of both agree: a document
+// as large as the largest file read is built, saved and loaded; one unit
+// more is refused as an edit (EditRefused says so), never cut silently; and
+// a start tag longer than its record can hold is refused on both sides.
+TEST(XmlLimits, ReadingAndWritingAgreeAtTheLimit) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.SetText(std::string(kDeclaration) + "<r/>"));
+    ASSERT_TRUE(doc.FindElement("r"));
+    ASSERT_TRUE(doc.EnterElement());
+    const std::string value(3u << 20, 'v');
+    int added = 0;
+    while (doc.AddElement("e") && doc.SetAttribute("v", value))
+        ++added;
+    EXPECT_TRUE(doc.EditRefused());
+    EXPECT_GE(static_cast<std::size_t>(added) * value.size(), kMaxXmlFileBytes - (4u << 20));
+    ExpectIndexMatchesReparse(doc);
+    const std::string path = TempFile("limit.xml");
+    ASSERT_TRUE(doc.SaveFile(path));
+    XmlDocument back;
+    ASSERT_TRUE(back.LoadFile(path)) << back.GetResultLog();
+    EXPECT_EQ(back.Text16().size(), doc.Text16().size());
+    fs::remove(path);
+
+    XmlDocument fresh("<r/>");
+    EXPECT_FALSE(fresh.EditRefused()); // a new parse starts clean
+    ASSERT_TRUE(fresh.FindElement("r"));
+    EXPECT_FALSE(fresh.SetAttribute("v", std::string(0x400000, 'v'))); // the start tag's limit
+    EXPECT_TRUE(fresh.EditRefused());
+    EXPECT_EQ(fresh.GetText(), "<r/>");
+    XmlDocument longTag("<r v=\"" + std::string(0x400000, 'v') + "\"/>");
+    EXPECT_FALSE(longTag.IsWellFormed());
+}
+
+// A UTF-16 document whose UTF-8 form would exceed the file limit is not
+// written: LoadFile would refuse it.
+TEST(XmlLimits, SavingMoreThanAReadTakesWritesNothing) {
+    std::u16string text = u"<r>";
+    for (int i = 0; i < 4; ++i) // 15 M units in elements of 3.75 M: 45 MB as UTF-8
+        text += u"<e>" + std::u16string((15u << 20) / 4, u'\u20AC') + u"</e>";
+    text += u"</r>";
+    XmlDocument doc;
+    ASSERT_TRUE(doc.SetText(std::u16string_view(text)));
+    const std::string path = TempFile("toolarge.xml");
+    EXPECT_FALSE(doc.SaveFile(path));
+    EXPECT_NE(doc.GetResultLog().find("too large"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+} // namespace
+} // namespace korvanel
