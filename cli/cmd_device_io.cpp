@@ -28,6 +28,7 @@
 #include "link/select/HidBackendSelect.h"
 #include "performance/SettingEdits.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 #include "profiles/Profiles.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
@@ -56,7 +57,7 @@ void PrintState(Session& s) {
                       static_cast<unsigned>(s.Devices().ReleaseNumberOf(kConnectionWired).value_or(0)));
         firmware = text;
     }
-    std::printf("# firmware=%s\n", firmware.c_str());
+    std::printf("# firmware=%s\n", TerminalText(firmware).c_str());
     if (s.Window().ReceiverMarked() && m.connected == 0)
         std::printf("# receiver=connected\n");
 }
@@ -89,7 +90,7 @@ int RunRead(std::vector<std::string> args) {
     DeviceDatabase::Instance().SelectConfigValues(s.Connection().CurrentProfile(), stored);
     for (const auto& row : ConstantDefaultRows()) {
         const auto it = stored.find(std::string_view(row.key));
-        std::printf("%s=%s\n", row.key, it != stored.end() ? it->second.c_str() : "");
+        std::printf("%s=%s\n", row.key, it != stored.end() ? TerminalText(it->second).c_str() : "");
     }
     if (s.Connection().UnansweredCount() != 0) {
         std::fprintf(
@@ -134,7 +135,7 @@ int RunGet(std::vector<std::string> args) {
         std::fprintf(stderr, "korvanelctl get: no value for '%s'\n", args[0].c_str());
         return kExitFailed;
     }
-    std::printf("%s\n", value.c_str());
+    std::printf("%s\n", TerminalText(value).c_str());
     return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "devices/Catalogue.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 #include "profiles/Profiles.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
@@ -99,7 +100,7 @@ int RunProfiles(const std::vector<std::string>& args) {
     db.SelectProfiles(rows);
     const std::string word = ProfileWord(61);
     for (const auto& p : rows)
-        std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
+        std::printf("%d %d %s\n", p.profile, p.status, TerminalText(DisplayName(p.name, word)).c_str());
     if (rows.empty()) {
         std::fprintf(stderr,
                      "korvanelctl profiles: the database %s holds no profiles and none could be "
