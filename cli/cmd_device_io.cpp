@@ -29,6 +29,7 @@
 #include "link/select/HidBackendSelect.h"
 #include "performance/SettingEdits.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 #include "profiles/Profiles.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
@@ -117,7 +118,7 @@ int RunRead(std::vector<std::string> args) {
     };
     if (!json) {
         for (const auto& [key, value] : state)
-            std::printf("# %s=%s\n", key.c_str(), value.c_str());
+            std::printf("# %s=%s\n", key.c_str(), TerminalText(value).c_str());
     }
     if (rc != kExitOk) {
         stateOnly();
@@ -146,7 +147,7 @@ int RunRead(std::vector<std::string> args) {
         PrintReadJson(state, &config);
     } else {
         for (const auto& [key, value] : config)
-            std::printf("%s=%s\n", key.c_str(), value.c_str());
+            std::printf("%s=%s\n", key.c_str(), TerminalText(value).c_str());
     }
     if (s.Connection().UnansweredCount() != 0) {
         std::fprintf(
@@ -191,7 +192,7 @@ int RunGet(std::vector<std::string> args) {
         std::fprintf(stderr, "korvanelctl get: no value for '%s'\n", args[0].c_str());
         return kExitFailed;
     }
-    std::printf("%s\n", value.c_str());
+    std::printf("%s\n", TerminalText(value).c_str());
     return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 #include "link/DeviceManager.h"
 #include "link/select/HidBackendSelect.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 
 namespace korvanel::cli {
 
@@ -59,7 +60,7 @@ int RunDevices(std::vector<std::string> args) {
             std::printf("%d %04x:%04x %s %d %d %s\n", r.index, static_cast<unsigned>(r.vendorId),
                         static_cast<unsigned>(r.productId),
                         r.connectionKind == kConnectionWired ? "usb" : "2.4g", r.deviceType, r.state,
-                        r.identifier.empty() ? "-" : r.identifier.c_str());
+                        r.identifier.empty() ? "-" : TerminalText(r.identifier).c_str());
         }
     }
     if (records.empty()) {

@@ -15,6 +15,7 @@
 #include "link/KeyCodes.h"
 #include "link/Tasks.h"
 #include "platform/KeySymbols.h"
+#include "platform/TerminalText.h"
 #include "profiles/KeyAssignment.h"
 #include "shell/Language.h"
 #include "store/DeviceDatabase.h"
@@ -43,10 +44,12 @@ std::vector<KeyButton> ModelButtons(CommandLineWindow& window) {
 void PrintButton(const KeyButton& button, const KeyAssignment& logic, KeyRowStore& store, int profile) {
     KeyMacroRecord row;
     if (store.Row(profile, button.keyCode, row))
-        std::printf("%d\t%s\t%s\ttype=%d value=%d value2=%d\n", button.keyCode, button.name.c_str(),
-                    logic.Describe(row).c_str(), row.macro_type, row.macro_value, row.macro_value2);
+        std::printf("%d\t%s\t%s\ttype=%d value=%d value2=%d\n", button.keyCode,
+                    TerminalText(button.name).c_str(), TerminalText(logic.Describe(row)).c_str(),
+                    row.macro_type, row.macro_value, row.macro_value2);
     else
-        std::printf("%d\t%s\t%s\tdefault\n", button.keyCode, button.name.c_str(), button.defaultText.c_str());
+        std::printf("%d\t%s\t%s\tdefault\n", button.keyCode, TerminalText(button.name).c_str(),
+                    TerminalText(button.defaultText).c_str());
 }
 
 // The command line has no window: questions are answered by --yes, and a

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonOut.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 #include "profiles/ExchangeStore.h"
 #include "profiles/MacroEditing.h"
 #include "store/DeviceDatabase.h"
@@ -48,7 +49,7 @@ int Import(DeviceDatabase& db, const std::string& path, bool set) {
     if (result.status == MacroFileStatus::NotMacroFile)
         return Fail(path + " is not a macro file");
     for (const ImportedMacro& m : result.stored)
-        std::printf("%d %s\n", m.id, m.name.c_str());
+        std::printf("%d %s\n", m.id, TerminalText(m.name).c_str());
     if (result.truncated)
         std::fprintf(stderr, "korvanelctl macro: %s holds more than an import takes; the rest was left out\n",
                      path.c_str());
@@ -128,7 +129,7 @@ int RunMacro(std::vector<std::string> args) {
             return kExitOk;
         }
         for (const MacroHeader& h : headers)
-            std::printf("%d %s\n", h.macro_id, h.name.c_str());
+            std::printf("%d %s\n", h.macro_id, TerminalText(h.name).c_str());
         return kExitOk;
     }
     if (sub == "show") {
@@ -156,7 +157,8 @@ int RunMacro(std::vector<std::string> args) {
             return kExitOk;
         }
         for (const MacroItem& item : items)
-            std::printf("%d %d %d %s\n", item.record_index, item.type, item.value, item.desc.c_str());
+            std::printf("%d %d %d %s\n", item.record_index, item.type, item.value,
+                        TerminalText(item.desc).c_str());
         return kExitOk;
     }
     if (sub == "new") {

@@ -7,6 +7,7 @@
 #include "cli/JsonOut.h"
 #include "devices/Catalogue.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 
 namespace korvanel::cli {
 
@@ -57,14 +58,14 @@ int RunModels(std::vector<std::string> args) {
         return kExitOk;
     }
     for (size_t m = 0; m < models.size(); ++m) {
-        std::printf("%d %s %s\n", models[m].device_type, models[m].device_attr.c_str(),
-                    models[m].name.c_str());
+        std::printf("%d %s %s\n", models[m].device_type, TerminalText(models[m].device_attr).c_str(),
+                    TerminalText(models[m].name).c_str());
         auto [first, last] = catalogue.ConnectionRange(m);
         for (size_t c = first; c < last; ++c) {
             const auto& id = connections[c];
             std::printf("    %s %04x:%04x %s\n", id.mode == 0 ? "usb" : "2.4g",
                         static_cast<unsigned>(id.vid & 0xFFFF), static_cast<unsigned>(id.pid & 0xFFFF),
-                        id.dev_id.c_str());
+                        TerminalText(id.dev_id).c_str());
         }
     }
     return kExitOk;

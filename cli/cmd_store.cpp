@@ -9,6 +9,7 @@
 #include "cli/JsonOut.h"
 #include "devices/Catalogue.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 #include "profiles/Profiles.h"
 #include "shell/Language.h"
 #include "shell/Settings.h"
@@ -116,7 +117,7 @@ int RunProfiles(std::vector<std::string> args) {
     }
     for (const auto& p : rows) {
         if (!json)
-            std::printf("%d %d %s\n", p.profile, p.status, DisplayName(p.name, word).c_str());
+            std::printf("%d %d %s\n", p.profile, p.status, TerminalText(DisplayName(p.name, word)).c_str());
     }
     if (rows.empty()) {
         std::fprintf(stderr,

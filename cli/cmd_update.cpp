@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/DeviceSession.h"
+#include "platform/TerminalText.h"
 #include "update/FirmwareUpdate.h"
 #include "update/LinkFirmwareDevice.h"
 #include "update/UpdateTasks.h"
+#include "update/Version.h"
 
 namespace korvanel::cli {
 
@@ -28,6 +31,9 @@ public:
     }
     void CheckApplicationUpdate() override { tasks_.CheckApplicationUpdate(); }
     void CheckFirmwareUpdate() override { tasks_.CheckFirmwareUpdate(); }
+    // The application check on the calling thread, with its sources taken
+    // beforehand.
+    void CheckApplicationNow(const UpdateSources& sources) { tasks_.CheckApplicationUpdate(sources); }
     // The flash of a local image (the FlashFirmware task of this command).
     void FlashFirmware() override {
         if (!image_)
@@ -106,20 +112,29 @@ int RunUpdates(std::vector<std::string> args) {
         return rc;
     Session s(env, false);
     TerminalUpdates updates(s, [&] { return SourcesOf(env, s.Connection().WindowDeviceType()); });
-    s.Run({kTaskCheckAppUpdate});
-    const UpdateDecision app = updates.State(UpdateKind::Application);
-    std::printf("application installed=%s offered=%s state=%s\n", env.catalogue.Software().version.c_str(),
-                app.offered.c_str(), UpdateStateName(app.state));
-    bool failed = app.state == UpdateState::Unreachable;
-    bool offered = app.state == UpdateState::Offered;
+    // The application check needs no mouse: it waits for the server beside
+    // the firmware check instead of before it, so a slow server costs one
+    // deadline, not two.
+    std::thread appCheck(
+        [&updates, sources = SourcesOf(env, env.type)] { updates.CheckApplicationNow(sources); });
+    std::optional<UpdateDecision> fw;
     // The firmware check needs the mouse: without one it is left out.
     if (Discover("updates", s, env) == kExitOk) {
         s.Run({kTaskCheckFirmwareUpdate});
-        const UpdateDecision fw = updates.State(UpdateKind::Firmware);
-        std::printf("firmware mouse=%s offered=%s state=%s\n", updates.VersionNow().c_str(),
-                    fw.offered.c_str(), UpdateStateName(fw.state));
-        failed = failed || fw.state == UpdateState::Unreachable;
-        offered = offered || fw.state == UpdateState::Offered;
+        fw = updates.State(UpdateKind::Firmware);
+    }
+    appCheck.join();
+    const UpdateDecision app = updates.State(UpdateKind::Application);
+    std::printf("application installed=%s offered=%s state=%s\n",
+                TerminalText(env.catalogue.Software().version).c_str(), TerminalText(app.offered).c_str(),
+                UpdateStateName(app.state));
+    bool failed = app.state == UpdateState::Unreachable;
+    bool offered = app.state == UpdateState::Offered;
+    if (fw) {
+        std::printf("firmware mouse=%s offered=%s state=%s\n", TerminalText(updates.VersionNow()).c_str(),
+                    TerminalText(fw->offered).c_str(), UpdateStateName(fw->state));
+        failed = failed || fw->state == UpdateState::Unreachable;
+        offered = offered || fw->state == UpdateState::Offered;
     } else {
         std::printf("firmware state=no-mouse\n");
     }
@@ -138,7 +153,10 @@ std::string VersionInFileName(const std::string& path) {
     if (base.size() <= prefix.size() + suffix.size() || base.rfind(prefix, 0) != 0 ||
         base.compare(base.size() - suffix.size(), suffix.size(), suffix) != 0)
         return {};
-    return base.substr(prefix.size(), base.size() - prefix.size() - suffix.size());
+    // Only a version text is taken from a name; anything else expects none.
+    return ParseFirmwareVersionText(base.substr(prefix.size(), base.size() - prefix.size() - suffix.size()),
+                                    kMaxFirmwareVersionText)
+        .value_or("");
 }
 
 int RunFlash(std::vector<std::string> args) {
@@ -154,12 +172,21 @@ int RunFlash(std::vector<std::string> args) {
         std::fprintf(stderr, "korvanelctl flash: takes FILE [--expect VERSION] [--model TYPE]\n");
         return kExitUsage;
     }
-    if (expected.empty())
+    if (expected.empty()) {
         expected = VersionInFileName(args[0]);
+    } else if (!ParseFirmwareVersionText(expected, kMaxFirmwareVersionText)) {
+        std::fprintf(stderr, "korvanelctl flash: --expect takes a firmware version such as 124, not %s\n",
+                     TerminalText(expected).c_str());
+        return kExitUsage;
+    }
     std::string failure;
     auto image = ReadFirmwareImage(args[0], failure);
-    if (!image) {
-        std::fprintf(stderr, "korvanelctl flash: %s\n", failure.c_str());
+    // Refused before any mouse is looked for: nothing is written.
+    if (image)
+        failure = FirmwareImageProblem(*image, expected);
+    if (!image || !failure.empty()) {
+        std::fprintf(stderr, "korvanelctl flash: %s: %s\n", TerminalText(args[0]).c_str(),
+                     TerminalText(failure).c_str());
         return kExitFailed;
     }
     Environment env;
@@ -174,9 +201,9 @@ int RunFlash(std::vector<std::string> args) {
     s.Stop();
     const FirmwareUpdateResult& r = updates.FlashResult();
     std::printf("frames=%zu/%zu version=%s\n", r.flash.framesSent, r.flash.framesTotal,
-                r.ok && !expected.empty() ? expected.c_str() : "unknown");
+                r.ok && !expected.empty() ? TerminalText(expected).c_str() : "unknown");
     if (!r.ok) {
-        std::fprintf(stderr, "korvanelctl flash: %s\n", r.failure.c_str());
+        std::fprintf(stderr, "korvanelctl flash: %s\n", TerminalText(r.failure).c_str());
         return kExitFailed;
     }
     return kExitOk;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/SafeFiles.h"
+
 namespace korvanel {
 
 SQLiteDB::~SQLiteDB() {
@@ -23,6 +25,12 @@ bool SQLiteDB::Open(const std::string& utf8Path, const std::string& /*key*/, int
     }
     if (utf8Path.empty())
         return false;
+    // The library opens its journal and log files by name, blocking on a
+    // FIFO and writing through a link; only regular files of its own belong
+    // there, so anything else planted at those names goes first.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (!ClearNonRegularFile(utf8Path + suffix))
+            return false;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(utf8Path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "update/HttpClient.h"
+#include "update/UpdateCheck.h"
 
 namespace korvanel {
 
@@ -18,7 +19,8 @@ struct AppUpdateRequest {
 
 struct AppUpdateResult {
     std::optional<std::string> setupPath; // the package to open
-    std::string failure;
+    UpdateProblem problem = UpdateProblem::None;
+    std::string failure; // the detail, for the trace and the command line
 };
 
 // Downloads (reporting progress), unpacks and finds the setup package. A

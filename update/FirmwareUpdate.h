@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "update/FirmwareImage.h"
 #include "update/HttpClient.h"
+#include "update/UpdateCheck.h"
 
 namespace korvanel {
 
@@ -43,7 +46,8 @@ struct FirmwareUpdateRequest {
 
 struct FirmwareUpdateResult {
     bool ok = false;
-    std::string failure; // why not, for the dialog and the trace
+    UpdateProblem problem = UpdateProblem::None;
+    std::string failure; // why not, in detail, for the trace and the command line
     FlashOutcome flash;
 };
 
@@ -51,7 +55,24 @@ struct FirmwareUpdateResult {
 // empty, or is larger than an image can be.
 std::optional<std::vector<std::uint8_t>> ReadFirmwareImage(const std::string& path, std::string& failure);
 
-// Flashes `image` and checks the version the mouse then reports against
+// The smallest firmware image that is not a test image: a mouse's program
+// is never this small, and a short file (a version text, a host name) that
+// got into the flash by mistake must not be written to the mouse.
+inline constexpr std::size_t kMinFirmwareImage = 1024;
+
+// The version a test image carries ("KVFW" and the release number in two
+// bytes, high first), as the mouse will report it ("124"); nullopt for any
+// other image.
+std::optional<std::string> TestImageVersion(std::span<const std::uint8_t> image);
+
+// Why `image` must not be flashed; empty when it may be. Checked before the
+// mouse is touched: size bounds, a test image's header, and for other
+// images that they are neither text nor a blank fill. With
+// `expectedVersion`, a test image carrying another version is refused.
+std::string FirmwareImageProblem(std::span<const std::uint8_t> image, std::string_view expectedVersion);
+
+// Checks `image` (FirmwareImageProblem; nothing is written to a refused
+// one), flashes it and checks the version the mouse then reports against
 // `expectedVersion` (no check when empty). Progress goes from 10 to 100 over
 // the data frames; a failure ends without 100.
 FirmwareUpdateResult FlashAndVerify(FirmwareUpdateHooks& hooks, const std::vector<std::uint8_t>& image,

@@ -2,12 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/SafeFiles.h"
 
 namespace korvanel {
 
@@ -23,12 +25,8 @@ struct CurlDeleter {
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
-struct FileDeleter {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
-using FileHandle = std::unique_ptr<std::FILE, FileDeleter>;
 
 bool GlobalInit() {
     static std::once_flag once;
@@ -46,7 +44,7 @@ struct HttpTransfer::Session {
     const Progress* progress = nullptr;
     CURL* curl = nullptr;
     std::string* text = nullptr; // FetchText
-    std::FILE* file = nullptr;   // Download
+    int file = -1;               // Download
     std::uint64_t received = 0;
     std::uint64_t limit = 0;
     std::uint64_t blocks = 0; // whole blocks expected (0: length unknown)
@@ -108,7 +106,7 @@ struct HttpTransfer::Session {
         s.received += n;
         if (s.text) {
             s.text->append(data, n);
-        } else if (std::fwrite(data, 1, n, s.file) != n) {
+        } else if (!WriteAll(s.file, data, n)) {
             s.failure = "the downloaded file could not be written";
             return 0;
         }
@@ -127,6 +125,16 @@ struct HttpTransfer::Session {
         return 0;
     }
 };
+
+TransferLimits TransferLimits::CappedAt(long ms) const {
+    TransferLimits l = *this;
+    if (ms <= 0)
+        return l;
+    l.connectTimeoutMs = std::min(l.connectTimeoutMs, ms);
+    l.textDeadlineMs = std::min(l.textDeadlineMs, ms);
+    l.downloadDeadlineMs = std::min(l.downloadDeadlineMs, ms);
+    return l;
+}
 
 std::string HttpTransfer::LastError() const {
     std::lock_guard lock(errorMutex_);
@@ -157,8 +165,15 @@ void HttpTransfer::Report(const Progress& progress, int value) {
 namespace {
 
 // Everything both transfers set on a handle.
-CurlHandle OpenHandle(std::string_view url, HeaderList& headers, const TransferLimits& limits,
-                      void* session) {
+// The deadline and lowest speed of one transfer.
+struct Deadline {
+    long connectMs;
+    long totalMs;
+    long lowSpeedBytesPerSecond;
+    long lowSpeedSeconds;
+};
+
+CurlHandle OpenHandle(std::string_view url, HeaderList& headers, const Deadline& limits, void* session) {
     if (!GlobalInit())
         return nullptr;
     CurlHandle curl(curl_easy_init());
@@ -181,7 +196,8 @@ CurlHandle OpenHandle(std::string_view url, HeaderList& headers, const TransferL
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalMs);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -225,7 +241,9 @@ int HttpTransfer::FetchText(std::string_view url, std::string& text) {
     s.text = &body;
     s.limit = limits_.maxText;
     HeaderList headers;
-    CurlHandle curl = OpenHandle(url, headers, limits_, &s);
+    const Deadline deadline{limits_.connectTimeoutMs, limits_.textDeadlineMs,
+                            limits_.textLowSpeedBytesPerSecond, limits_.textLowSpeedSeconds};
+    CurlHandle curl = OpenHandle(url, headers, deadline, &s);
     if (!curl) {
         Finish("the HTTP library could not be started", "");
         return kTransferNoSession;
@@ -250,7 +268,9 @@ int HttpTransfer::Download(std::string_view url, const std::string& path, const 
     s.progress = progress ? &progress : nullptr;
     s.limit = limits_.maxDownload;
     HeaderList headers;
-    CurlHandle curl = OpenHandle(url, headers, limits_, &s);
+    const Deadline deadline{limits_.connectTimeoutMs, limits_.downloadDeadlineMs,
+                            limits_.downloadLowSpeedBytesPerSecond, limits_.downloadLowSpeedSeconds};
+    CurlHandle curl = OpenHandle(url, headers, deadline, &s);
     if (!curl) {
         Finish("the HTTP library could not be started", "");
         return kTransferNoSession;
@@ -262,19 +282,17 @@ int HttpTransfer::Download(std::string_view url, const std::string& path, const 
     // only when the whole body arrived: a cut transfer never looks finished.
     RemoveFile(path);
     const std::string part = path + ".part";
-    FileHandle file(std::fopen(part.c_str(), "wb"));
-    if (!file) {
-        Finish("the file " + part + " could not be created", "");
+    // Created anew and never through a link someone left at its name.
+    std::string problem;
+    FileDescriptor file = CreateFreshFile(part, problem);
+    if (!file.valid()) {
+        Finish("the file " + problem, "");
         return kTransferFailed;
     }
     s.file = file.get();
     std::string error, effective;
     bool ok = Perform(curl.get(), s, error, effective);
-    if (ok && (std::fflush(file.get()) != 0 || std::ferror(file.get()))) {
-        ok = false;
-        error = "the downloaded file could not be written";
-    }
-    const bool closed = std::fclose(file.release()) == 0;
+    const bool closed = file.Close();
     if (ok && !closed) {
         ok = false;
         error = "the downloaded file could not be written";
@@ -294,29 +312,6 @@ int HttpTransfer::Download(std::string_view url, const std::string& path, const 
 
 namespace {
 
-// The leading digits of a part; no digits count as 0. Saturates instead of
-// overflowing on an absurd part.
-std::uint64_t PartValue(std::string_view part) {
-    std::uint64_t v = 0;
-    for (char ch : part) {
-        if (ch < '0' || ch > '9')
-            break;
-        v = v > (UINT64_MAX - 9) / 10 ? UINT64_MAX : v * 10 + static_cast<unsigned>(ch - '0');
-    }
-    return v;
-}
-
-std::vector<std::string_view> SplitParts(std::string_view text) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const auto dot = text.find('.');
-        parts.push_back(text.substr(0, dot));
-        if (dot == std::string_view::npos)
-            return parts;
-        text.remove_prefix(dot + 1);
-    }
-}
-
 bool IsLoopbackHost(std::string_view host) {
     if (host == "localhost" || host == "[::1]")
         return true;
@@ -326,21 +321,6 @@ bool IsLoopbackHost(std::string_view host) {
 }
 
 } // namespace
-
-int CompareVersions(std::string_view installed, std::string_view offered) {
-    const auto a = SplitParts(installed);
-    const auto b = SplitParts(offered);
-    if (a.size() != b.size())
-        return 2;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = PartValue(a[i]), y = PartValue(b[i]);
-        if (x > y)
-            return -1;
-        if (x < y)
-            return 1;
-    }
-    return 0;
-}
 
 bool IsTrustedSource(std::string_view url) {
     auto lower = [](std::string_view s) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "update/Version.h"
+
 namespace korvanel {
 
 // Result codes of the two transfers.
@@ -28,12 +30,27 @@ inline constexpr int kProgressDone = 100;
 // The block the progress counts in: one step per this many bytes.
 inline constexpr std::size_t kTransferBlock = 10240;
 
+// How long a transfer may take. Every transfer has an overall deadline and
+// a lowest speed: a server that trickles (a byte a second keeps a plain
+// stall timer happy) is given up once it stays below the speed for the
+// time given, so neither a check nor a download can hang for ever.
 struct TransferLimits {
     std::size_t maxText = 64 * 1024;          // a version answer
     std::uint64_t maxDownload = 256ull << 20; // an archive
-    long connectTimeoutSeconds = 15;          // a dead address
-    long lowSpeedSeconds = 20;                // a server that stops sending
-    long lowSpeedBytesPerSecond = 1;
+    long connectTimeoutMs = 15'000;           // a dead address
+    // A version answer is a few bytes: 30 s in all, and at least 16 bytes
+    // a second over any 10 s.
+    long textDeadlineMs = 30'000;
+    long textLowSpeedBytesPerSecond = 16;
+    long textLowSpeedSeconds = 10;
+    // An archive: 30 min in all, and at least 1 KB a second over 30 s.
+    long downloadDeadlineMs = 30 * 60'000;
+    long downloadLowSpeedBytesPerSecond = 1024;
+    long downloadLowSpeedSeconds = 30;
+
+    // The limits with every deadline cut to at most `ms` (tests, and the
+    // KORVANEL_UPDATE_DEADLINE_MS of the command line); 0 or less keeps them.
+    TransferLimits CappedAt(long ms) const;
 };
 
 class HttpTransfer {
@@ -85,11 +102,6 @@ private:
     std::string lastError_;
     std::string effectiveUrl_;
 };
-
-// -1 when the installed version is newer, 0 equal, 1 the offered one is
-// newer, 2 when the two have a different number of dotted parts (callers
-// treat 1 and more as "offer it"). Parts compare as decimal numbers.
-int CompareVersions(std::string_view installed, std::string_view offered);
 
 // True when a package or image fetched from `url` may be opened or flashed:
 // https anywhere, plain http only from the loopback address.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -96,18 +97,36 @@ bool Unzip(const std::string& archive, const std::string& folder, UnzipReport* r
     if (!zip)
         return false;
     unzFile z = static_cast<unzFile>(zip.get());
-    FileDescriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!root.valid())
         return false;
 
-    std::uint64_t total = 0;
+    // The entries are counted, and their sizes added, before anything is
+    // written: an archive over a limit leaves nothing behind.
     std::uint32_t entries = 0;
-    std::vector<char> buffer(kChunk);
+    std::uint64_t declared = 0;
     for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
-        if (++entries > limits.maxEntries) {
+        unz_file_info64 info{};
+        if (++entries > limits.maxEntries ||
+            (unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             (declared += std::min<std::uint64_t>(info.uncompressed_size, limits.maxTotal + 1)) >
+                 limits.maxTotal)) {
             r.limitReached = true;
             return false;
         }
+    }
+
+    // Undoes everything written so far: an entry that inflates beyond what
+    // its header said must not leave the others behind.
+    auto removeWritten = [&] {
+        for (const std::string& name : r.written)
+            ::unlinkat(root.get(), name.c_str(), 0);
+        r.written.clear();
+    };
+
+    std::uint64_t total = 0;
+    std::vector<char> buffer(kChunk);
+    for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
         unz_file_info64 info{};
         std::array<char, 4096> stored{};
         if (unzGetCurrentFileInfo64(z, &info, stored.data(), stored.size() - 1, nullptr, 0, nullptr, 0) !=
@@ -146,13 +165,20 @@ bool Unzip(const std::string& archive, const std::string& folder, UnzipReport* r
             r.skipped.push_back(storedName + ": cannot be read");
             continue;
         }
-        // O_NOFOLLOW: a link already standing there is not written through.
-        FileDescriptor out(
-            ::openat(dir.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+        // O_NOFOLLOW: a link already standing there is not written through;
+        // O_NONBLOCK: a FIFO there fails or is refused below, never waits.
+        FileDescriptor out(::openat(dir.get(), leaf.c_str(),
+                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                    0644));
         bool good = out.valid();
         struct stat st {};
-        if (good && (::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode)))
-            good = false;
+        const bool regular = good && ::fstat(out.get(), &st) == 0 && S_ISREG(st.st_mode);
+        if (good && !regular) {
+            // Not ours to remove: only a file this unpacking wrote is.
+            unzCloseCurrentFile(z);
+            r.skipped.push_back(storedName + ": not a regular file stands at its name");
+            continue;
+        }
         bool overLimit = false;
         while (good) {
             const int n = unzReadCurrentFile(z, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -190,6 +216,7 @@ bool Unzip(const std::string& archive, const std::string& folder, UnzipReport* r
         if (out.valid())
             ::unlinkat(dir.get(), leaf.c_str(), 0);
         if (overLimit) {
+            removeWritten();
             r.limitReached = true;
             return false;
         }

@@ -12,7 +12,7 @@ namespace korvanel {
 
 struct UnzipLimits {
     std::uint64_t maxTotal = 512ull << 20; // bytes written over all entries
-    std::uint32_t maxEntries = 65536;
+    std::uint32_t maxEntries = 4096;
 };
 
 struct UnzipReport {
@@ -30,9 +30,11 @@ std::string CleanEntryName(std::string_view stored);
 // Extracts every entry of `archive` into `folder` (which must exist), in
 // archive order, creating the folders it needs. Entries that are links,
 // whose names are unsafe, or whose write fails are skipped; nothing is
-// written through a link already in the folder. False when the archive
-// cannot be opened, or when the total written would pass the limit (the
-// entry that passed it is removed).
+// written through a link or into a FIFO already in the folder. False when
+// the archive cannot be opened, or when it passes the entry limit or the
+// size limit; then nothing of it is left in the folder (the limits are
+// checked against the archive's directory before anything is written, and
+// an entry inflating beyond its stated size removes what was written).
 bool Unzip(const std::string& archive, const std::string& folder, UnzipReport* report = nullptr,
            const UnzipLimits& limits = {});
 

@@ -2,24 +2,57 @@
 
 #include "link/SettingsFrames.h"
 #include "update/HttpClient.h"
+#include "update/Version.h"
 
 namespace korvanel {
 
 namespace {
 
-UpdateDecision Decide(int fetchResult, std::string_view answer, std::size_t maxLength,
-                      std::string_view mine) {
+// An answer that is no version text is treated as no answer: it is never
+// offered, printed or used in a file name.
+UpdateDecision Decide(int fetchResult, const std::optional<std::string>& version, std::string_view mine,
+                      int (*compare)(std::string_view, std::string_view)) {
     UpdateDecision d;
-    if (fetchResult != kTransferDone || answer.empty() || answer.size() > maxLength) {
+    if (fetchResult != kTransferDone || !version) {
         d.state = UpdateState::Unreachable;
         return d;
     }
-    d.offered = std::string(answer);
-    d.state = CompareVersions(mine, answer) >= 1 ? UpdateState::Offered : UpdateState::UpToDate;
+    d.offered = *version;
+    d.state = compare(mine, *version) >= 1 ? UpdateState::Offered : UpdateState::UpToDate;
     return d;
 }
 
 } // namespace
+
+int UpdateProblemText(UpdateProblem problem) {
+    switch (problem) {
+    case UpdateProblem::None:
+        return 0;
+    case UpdateProblem::NotOffered:
+        return 1000;
+    case UpdateProblem::Untrusted:
+        return 1001;
+    case UpdateProblem::Download:
+        return 1002;
+    case UpdateProblem::TempFolder:
+        return 1003;
+    case UpdateProblem::Archive:
+        return 1004;
+    case UpdateProblem::NoSetup:
+        return 1005;
+    case UpdateProblem::StartSetup:
+        return 1006;
+    case UpdateProblem::FirmwareImage:
+        return 1007;
+    case UpdateProblem::NoInterface:
+        return 1008;
+    case UpdateProblem::FlashStopped:
+        return 1009;
+    case UpdateProblem::VersionAfter:
+        return 1010;
+    }
+    return 0;
+}
 
 const char* UpdateStateName(UpdateState state) {
     switch (state) {
@@ -35,11 +68,12 @@ const char* UpdateStateName(UpdateState state) {
 }
 
 UpdateDecision DecideApplicationUpdate(int fetchResult, std::string_view answer, std::string_view installed) {
-    return Decide(fetchResult, answer, kMaxAppVersionText, installed);
+    return Decide(fetchResult, ParseVersionText(answer, kMaxAppVersionText), installed, &CompareVersions);
 }
 
 UpdateDecision DecideFirmwareUpdate(int fetchResult, std::string_view answer, std::string_view mouseVersion) {
-    UpdateDecision d = Decide(fetchResult, answer, kMaxFirmwareVersionText, mouseVersion);
+    UpdateDecision d = Decide(fetchResult, ParseFirmwareVersionText(answer, kMaxFirmwareVersionText),
+                              mouseVersion, &CompareFirmwareVersions);
     if (d.state != UpdateState::Unreachable && mouseVersion.empty())
         d.state = UpdateState::Unchecked;
     return d;

@@ -18,15 +18,37 @@ struct UpdateDecision {
     std::string offered; // the server's version when it gave one
 };
 
+// Why an update did not go through, as the user is told it: each has a
+// language text (UpdateProblemText); the technical detail goes beside it.
+enum class UpdateProblem {
+    None,
+    NotOffered,    // nothing to download
+    Untrusted,     // plain http away from the loopback address, or redirected there
+    Download,      // the server did not deliver (status, cut, too slow, too large)
+    TempFolder,    // the temporary folder or a file in it cannot be used
+    Archive,       // the archive cannot be unpacked or passes its limits
+    NoSetup,       // the archive holds no setup package
+    StartSetup,    // the package installer could not be started
+    FirmwareImage, // the file is no firmware image for this mouse
+    NoInterface,   // the mouse has no firmware-update interface
+    FlashStopped,  // the mouse stopped taking frames
+    VersionAfter,  // the mouse does not report the new version
+};
+
+// The language text of a problem (ids 1000 and up; 0 for None).
+int UpdateProblemText(UpdateProblem problem);
+
 // "available", "up-to-date", "unreachable" or "unchecked".
 const char* UpdateStateName(UpdateState state);
 
-// Longest version answers taken: longer answers are error pages.
+// Longest version answers taken, once trimmed: longer answers are error
+// pages.
 inline constexpr std::size_t kMaxAppVersionText = 10;
 inline constexpr std::size_t kMaxFirmwareVersionText = 9;
 
 // The application check: `fetchResult` and `answer` of the version fetch
-// against the installed version.
+// against the installed version. Only an answer that is a version text
+// (ParseVersionText) is offered; anything else counts as unreachable.
 UpdateDecision DecideApplicationUpdate(int fetchResult, std::string_view answer, std::string_view installed);
 // The firmware check: against the mouse's firmware version text; without
 // one (the mouse was not read) nothing can be decided and the state stays.

@@ -1,5 +1,7 @@
 #include "update/UpdateTasks.h"
 
+#include <cstdlib>
+
 #include "update/AppUpdate.h"
 #include "update/FirmwareUpdate.h"
 
@@ -32,7 +34,11 @@ void ApplyServerOverride(UpdateSources& s, std::string_view server) {
 }
 
 UpdateTasks::UpdateTasks(UpdateView& view, FirmwareDevice& device, std::function<UpdateSources()> sources)
-    : view_(view), device_(device), sources_(std::move(sources)) {}
+    : view_(view), device_(device), sources_(std::move(sources)) {
+    // Tests against a server that trickles need not wait the full deadlines.
+    if (const char* cap = std::getenv("KORVANEL_UPDATE_DEADLINE_MS"))
+        SetLimits(TransferLimits{}.CappedAt(std::atol(cap)));
+}
 
 UpdateDecision UpdateTasks::State(UpdateKind kind) const {
     std::lock_guard lock(mutex_);
@@ -45,12 +51,26 @@ void UpdateTasks::Store(UpdateKind kind, const UpdateDecision& d) {
 }
 
 void UpdateTasks::CheckApplicationUpdate() {
-    const UpdateSources src = sources_();
+    CheckApplicationUpdate(sources_());
+}
+
+void UpdateTasks::CheckFirmwareUpdate() {
+    CheckFirmwareUpdate(sources_(), device_.FirmwareVersion());
+}
+
+void UpdateTasks::DownloadApplicationSetup() {
+    DownloadApplicationSetup(sources_());
+}
+
+void UpdateTasks::CheckApplicationUpdate(const UpdateSources& src) {
     if (src.appBase.empty())
         return;
     view_.ShowUpdateState(UpdateKind::Application, {}, true);
+    HttpTransfer http;
+    http.SetLimits(limits_);
+    http.SetCancelCheck(cancelCheck_);
     std::string answer;
-    const int fetched = http_.FetchText(AppVersionAddress(src.appBase), answer);
+    const int fetched = http.FetchText(AppVersionAddress(src.appBase), answer);
     const UpdateDecision d = DecideApplicationUpdate(fetched, answer, src.installedVersion);
     Store(UpdateKind::Application, d);
     view_.ShowUpdateState(UpdateKind::Application, d, false);
@@ -58,25 +78,26 @@ void UpdateTasks::CheckApplicationUpdate() {
         view_.OfferUpdate(UpdateKind::Application);
 }
 
-void UpdateTasks::CheckFirmwareUpdate() {
-    const UpdateSources src = sources_();
+void UpdateTasks::CheckFirmwareUpdate(const UpdateSources& src, const std::string& mouseVersion) {
     if (src.firmwareBase.empty())
         return;
     view_.ShowUpdateState(UpdateKind::Firmware, {}, true);
+    HttpTransfer http;
+    http.SetLimits(limits_);
+    http.SetCancelCheck(cancelCheck_);
     std::string answer;
-    const int fetched = http_.FetchText(FirmwareVersionAddress(src.firmwareBase), answer);
-    const UpdateDecision d = DecideFirmwareUpdate(fetched, answer, device_.FirmwareVersion());
+    const int fetched = http.FetchText(FirmwareVersionAddress(src.firmwareBase), answer);
+    const UpdateDecision d = DecideFirmwareUpdate(fetched, answer, mouseVersion);
     Store(UpdateKind::Firmware, d);
     view_.ShowUpdateState(UpdateKind::Firmware, d, false);
     if (d.state == UpdateState::Offered)
         view_.OfferUpdate(UpdateKind::Firmware);
 }
 
-void UpdateTasks::DownloadApplicationSetup() {
-    const UpdateSources src = sources_();
+void UpdateTasks::DownloadApplicationSetup(const UpdateSources& src) {
     const UpdateDecision d = State(UpdateKind::Application);
     if (d.offered.empty()) {
-        view_.UpdateFailed(UpdateKind::Application, "no update was offered");
+        view_.UpdateFailed(UpdateKind::Application, UpdateProblem::NotOffered, "no update was offered");
         return;
     }
     AppUpdateRequest request{src.appBase, d.offered, src.tempFolder};
@@ -85,7 +106,7 @@ void UpdateTasks::DownloadApplicationSetup() {
     if (r.setupPath)
         view_.OpenSetup(*r.setupPath);
     else
-        view_.UpdateFailed(UpdateKind::Application, r.failure);
+        view_.UpdateFailed(UpdateKind::Application, r.problem, r.failure);
 }
 
 void UpdateTasks::FlashFirmware() {
@@ -93,17 +114,21 @@ void UpdateTasks::FlashFirmware() {
     const UpdateDecision d = State(UpdateKind::Firmware);
     FirmwareUpdateResult r;
     if (d.offered.empty() || src.firmwareBase.empty()) {
+        r.problem = UpdateProblem::NotOffered;
         r.failure = "no firmware update was offered";
     } else {
         ViewHooks hooks(view_, device_);
-        r = UpdateFirmware({src.firmwareBase, d.offered, src.tempFolder}, http_, hooks);
+        HttpTransfer http;
+        http.SetLimits(limits_);
+        http.SetCancelCheck(cancelCheck_);
+        r = UpdateFirmware({src.firmwareBase, d.offered, src.tempFolder}, http, hooks);
     }
     if (r.ok) {
         // The mouse now runs the offered version: nothing more to offer.
         Store(UpdateKind::Firmware, {UpdateState::UpToDate, d.offered});
         view_.ShowUpdateState(UpdateKind::Firmware, State(UpdateKind::Firmware), false);
     } else {
-        view_.UpdateFailed(UpdateKind::Firmware, r.failure);
+        view_.UpdateFailed(UpdateKind::Firmware, r.problem, r.failure);
     }
     view_.FirmwareFinished(r.ok);
 }

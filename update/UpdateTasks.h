@@ -33,8 +33,10 @@ public:
     virtual void DownloadProgress(int /*percent*/) {}
     // The firmware dialog's bar and label.
     virtual void FirmwareProgress(int /*percent*/, int /*textId*/) {}
-    // A download or a flash ended without success, with the reason.
-    virtual void UpdateFailed(UpdateKind /*kind*/, const std::string& /*why*/) {}
+    // A download or a flash ended without success: why, as the user is
+    // told it, and the technical detail.
+    virtual void UpdateFailed(UpdateKind /*kind*/, UpdateProblem /*problem*/, const std::string& /*detail*/) {
+    }
     // The firmware flash ended (either way): the dialog's OK action.
     virtual void FirmwareFinished(bool /*ok*/) {}
     // The setup package is ready: open it and end the program.
@@ -73,9 +75,23 @@ public:
     void DownloadApplicationSetup(); // 26
     void FlashFirmware();            // 27
 
-    // The worker's stop ends a transfer at its next block.
-    void SetCancelCheck(std::function<bool()> check) { http_.SetCancelCheck(std::move(check)); }
-    void SetLimits(const TransferLimits& limits) { http_.SetLimits(limits); }
+    // The same with their inputs taken beforehand, for a thread of their own
+    // (UpdateThread): the sources and the mouse's version are read where the
+    // window and the device are, the network is waited for elsewhere.
+    void CheckApplicationUpdate(const UpdateSources& sources);
+    void CheckFirmwareUpdate(const UpdateSources& sources, const std::string& mouseVersion);
+    void DownloadApplicationSetup(const UpdateSources& sources);
+
+    // The stop of whoever runs the tasks ends a transfer at its next block.
+    // Set before the tasks first run.
+    void SetCancelCheck(std::function<bool()> check) {
+        cancelCheck_ = check;
+        http_.SetCancelCheck(std::move(check));
+    }
+    void SetLimits(const TransferLimits& limits) {
+        limits_ = limits;
+        http_.SetLimits(limits);
+    }
 
     UpdateDecision State(UpdateKind kind) const;
 
@@ -85,7 +101,11 @@ private:
     UpdateView& view_;
     FirmwareDevice& device_;
     std::function<UpdateSources()> sources_;
+    // A transfer for each use: the checks and the flash each take a fresh
+    // one, the setup download keeps this one (its progress carries over).
     HttpTransfer http_;
+    std::function<bool()> cancelCheck_;
+    TransferLimits limits_;
     mutable std::mutex mutex_;
     UpdateDecision app_;
     UpdateDecision firmware_;

@@ -20,6 +20,16 @@ struct ZipEntry {
     std::uint64_t repeat = 1; // the content written this many times
 };
 
+// A firmware test image of `size` bytes: "KVFW", the version high byte
+// first, then filler.
+inline std::string FirmwareTestImage(std::size_t size, std::uint16_t version) {
+    std::string image(size, '\x5A');
+    const char head[] = {
+        'K', 'V', 'F', 'W', static_cast<char>(version >> 8), static_cast<char>(version & 0xFF)};
+    image.replace(0, sizeof head, head, sizeof head);
+    return image;
+}
+
 inline bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!z)

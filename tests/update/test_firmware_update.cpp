@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "tests/update/UpdateServerProcess.h"
 #include "tests/update/ZipBuilder.h"
@@ -63,7 +66,7 @@ public:
 };
 
 TEST_F(FirmwareUpdateTest, ACompleteUpdateEndsAtOneHundredWithTheNewVersion) {
-    ServeArchive({{"firmware-124.bin", std::string(48 * 2 + 5, '\x5A')}});
+    ServeArchive({{"firmware-124.bin", test::FirmwareTestImage(48 * 2 + 5, 0x0124)}});
     const auto r = UpdateFirmware(request, http, hooks);
     EXPECT_TRUE(r.ok) << r.failure;
     ASSERT_EQ(hooks.frames.size(), 5u); // start, 3 data, end
@@ -99,22 +102,32 @@ TEST_F(FirmwareUpdateTest, FailuresNeverReachOneHundred) {
          0},
         {"no firmware interface",
          [](FirmwareUpdateTest& t) {
-             t.ServeArchive({{"firmware-124.bin", std::string(100, 'a')}});
+             t.ServeArchive({{"firmware-124.bin", test::FirmwareTestImage(100, 0x0124)}});
              t.hooks.hasInterface = false;
          },
          0},
         {"the interface drops mid-flash",
          [](FirmwareUpdateTest& t) {
-             t.ServeArchive({{"firmware-124.bin", std::string(48 * 10, 'a')}});
+             t.ServeArchive({{"firmware-124.bin", test::FirmwareTestImage(48 * 10, 0x0124)}});
              t.hooks.failAt = 4;
          },
          4},
         {"the mouse reports another version",
          [](FirmwareUpdateTest& t) {
-             t.ServeArchive({{"firmware-124.bin", std::string(48, 'a')}});
+             t.ServeArchive({{"firmware-124.bin", test::FirmwareTestImage(48, 0x0124)}});
              t.hooks.versionAfter = "123";
          },
          3},
+        {"a text file in the archive",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"firmware-124.bin", std::string(4096, 'a')}});
+         },
+         0},
+        {"a test image of another version",
+         [](FirmwareUpdateTest& t) {
+             t.ServeArchive({{"firmware-124.bin", test::FirmwareTestImage(480, 0x0130)}});
+         },
+         0},
         {"an image too large to number",
          [](FirmwareUpdateTest& t) {
              t.ServeArchive({{"firmware-124.bin", std::string(kMaxFirmwareImage + 1, 'a')}});
@@ -132,6 +145,51 @@ TEST_F(FirmwareUpdateTest, FailuresNeverReachOneHundred) {
         for (const auto& [percent, text] : hooks.progress)
             EXPECT_LT(percent, 100) << c.name;
     }
+}
+
+TEST(FirmwareImageCheck, WhatIsNoFirmwareImageIsRefusedBeforeWriting) {
+    auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    std::string program(4096, '\0');
+    for (std::size_t i = 0; i < program.size(); ++i)
+        program[i] = static_cast<char>((i * 7919) >> 3);
+    struct Case {
+        const char* name;
+        std::string image;
+        const char* expected;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a host name", "korvanel-desk\n", "", false},
+        {"empty", "", "", false},
+        {"text of program size", std::string(8192, 'x') + "\n", "", false},
+        {"a blank fill", std::string(4096, '\xFF'), "", false},
+        {"too short for a program", program.substr(0, 1000), "", false},
+        {"a binary program", program, "", true},
+        {"a binary program, a version expected", program, "124", true},
+        {"a test image", test::FirmwareTestImage(50, 0x0124), "", true},
+        {"a test image of the version expected", test::FirmwareTestImage(50, 0x0124), "124", true},
+        {"a test image of another version", test::FirmwareTestImage(50, 0x0124), "130", false},
+        {"only the magic", "KVFW", "", false},
+        {"too large", std::string(kMaxFirmwareImage + 1, '\x01'), "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirmwareImageProblem(bytes(c.image), c.expected).empty(), c.ok) << c.name;
+    EXPECT_EQ(TestImageVersion(bytes(test::FirmwareTestImage(6, 0x010A))), "10A");
+    EXPECT_EQ(TestImageVersion(bytes(program)), std::nullopt);
+}
+
+TEST_F(FirmwareUpdateTest, EmptyingALinkedTemporaryFolderLeavesItsTargetAlone) {
+    ServeArchive({{"firmware-124.bin", test::FirmwareTestImage(480, 0x0124)}});
+    const std::string victim = server.Root() + "-victim";
+    std::filesystem::create_directories(victim);
+    std::ofstream(victim + "/keep") << "mine";
+    const std::string temp = request.tempFolder.substr(0, request.tempFolder.size() - 1);
+    ASSERT_EQ(::symlink(victim.c_str(), temp.c_str()), 0);
+    const auto r = UpdateFirmware(request, http, hooks);
+    EXPECT_TRUE(r.ok) << r.failure; // the link went, a folder of our own took its place
+    EXPECT_TRUE(std::filesystem::exists(victim + "/keep"));
+    EXPECT_FALSE(std::filesystem::is_symlink(temp));
+    std::filesystem::remove_all(victim);
 }
 
 TEST_F(FirmwareUpdateTest, AnUntrustedAddressIsNeverFetchedOrFlashed) {

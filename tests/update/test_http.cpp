@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/Files.h"
@@ -16,28 +18,64 @@
 namespace korvanel {
 namespace {
 
-TEST(CompareVersions, PartsCompareAsNumbersAndPartCountsDecideFirst) {
+TEST(CompareVersions, PartsCompareAsNumbersWithMissingPartsAsZero) {
     struct Case {
         const char* installed;
         const char* offered;
         int result;
     };
     const Case cases[] = {
-        {"1.0.9", "1.0.10", 1},
-        {"1.2", "1.2.0", 2},
-        {"2.0", "1.9", -1},
-        {"1.0.10", "1.0.2", -1},
-        {"1.0.0", "1.0.0", 0},
-        {"1", "2", 1},
-        {"1.a", "1.0", 0},
-        {"1..2", "1..3", 1},
-        {"", "", 0},
-        {"1.0", "", 2},
-        {"1.0.1x", "1.0.1", 0},
-        {"99999999999999999999999.1", "99999999999999999999999.2", 1},
+        {"1.0.9", "1.0.10", 1}, {"1.2", "1.2.0", 0}, // before: 2, offered as newer
+        {"1.0.0", "0.9", -1},                        // before: 2, a downgrade offered
+        {"1.0.0", "2", 1},      {"1.0.0", "1", 0},
+        {"2.0", "1.9", -1},     {"1.0.10", "1.0.2", -1},
+        {"1.0.0", "1.0.0", 0},  {"1.0.0", "1.0.0.1", 1},
+        {"1.a", "1.0", 0},      {"", "", 0},
+        {"1.0", "", -1},        {"99999999999999999999999.1", "99999999999999999999999.2", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CompareVersions(c.installed, c.offered), c.result) << c.installed << " / " << c.offered;
+    // Firmware versions are hexadecimal release numbers.
+    EXPECT_EQ(CompareFirmwareVersions("12A", "12B"), 1);
+    EXPECT_EQ(CompareFirmwareVersions("124", "102"), -1);
+    EXPECT_EQ(CompareFirmwareVersions("0124", "124"), 0);
+}
+
+TEST(VersionText, OnlyTrimmedDottedNumbersOfBoundedLengthAreVersions) {
+    struct Case {
+        const char* answer;
+        const char* version; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"1.0.1", "1.0.1"},
+        {"1.0.1\n", "1.0.1"},
+        {" \t1.2\r\n", "1.2"},
+        {"2", "2"},
+        {"1234567890", "1234567890"},
+        {"12345678901", nullptr},
+        {"abc", nullptr},
+        {"1.0a", nullptr},
+        {"1..2", nullptr},
+        {".1", nullptr},
+        {"1.", nullptr},
+        {"-1", nullptr},
+        {"+1", nullptr},
+        {"../../x", nullptr},
+        {"\x1b[31m1", nullptr},
+        {"1.0\n2.0", nullptr},
+        {"", nullptr},
+        {"  ", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto v = ParseVersionText(c.answer, 10);
+        if (c.version)
+            EXPECT_EQ(v, std::optional<std::string>(c.version)) << c.answer;
+        else
+            EXPECT_EQ(v, std::nullopt) << c.answer;
+    }
+    EXPECT_EQ(ParseFirmwareVersionText("1A05\n", 9), std::optional<std::string>("1A05"));
+    EXPECT_EQ(ParseFirmwareVersionText("1.24", 9), std::nullopt);
+    EXPECT_EQ(ParseFirmwareVersionText("../124", 9), std::nullopt);
 }
 
 TEST(TrustedSource, PlainHttpOnlyFromTheLoopbackAddress) {
@@ -165,6 +203,40 @@ TEST_F(HttpTest, AnArchiveOverTheLimitIsRefused) {
     EXPECT_EQ(http.Download(server.Base() + "big.zip", dir + "/big.zip"), kTransferFailed);
     EXPECT_FALSE(std::filesystem::exists(dir + "/big.zip"));
     EXPECT_NE(http.LastError().find("limit"), std::string::npos) << http.LastError();
+}
+
+TEST_F(HttpTest, AServerThatTricklesIsGivenUpByItsDeadlines) {
+    // One byte a second passes a plain stall timer; the lowest speed (here
+    // 16 B/s over 1 s) and the overall deadline end it. Before: both
+    // transfers waited for the whole hour the server trickles.
+    TransferLimits limits;
+    limits.textLowSpeedSeconds = 1;
+    limits = limits.CappedAt(5000);
+    struct Case {
+        const char* what;
+        std::function<int(HttpTransfer&)> run;
+    };
+    const Case cases[] = {
+        {"version text",
+         [&](HttpTransfer& http) {
+             std::string text;
+             return http.FetchText(server.Base() + "fault/trickle/version", text);
+         }},
+        {"download (overall deadline)",
+         [&](HttpTransfer& http) {
+             return http.Download(server.Base() + "fault/trickle/a.zip", dir + "/t.zip");
+         }},
+    };
+    for (const auto& c : cases) {
+        HttpTransfer http;
+        http.SetLimits(c.what == std::string("version text") ? limits : TransferLimits{}.CappedAt(1500));
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.run(http), kTransferFailed) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4)) << c.what;
+        EXPECT_FALSE(http.LastError().empty()) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/t.zip"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/t.zip.part"));
 }
 
 TEST_F(HttpTest, ASlowServerIsCancelledThroughTheRunningFlag) {

@@ -3,6 +3,7 @@
 // a bound on what an archive may expand to.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,18 +105,41 @@ TEST_F(UnzipTest, AHostileArchiveWritesOnlyRegularFilesInsideTheFolder) {
             << p.path();
 }
 
-TEST_F(UnzipTest, AnExpansionPastTheLimitIsRefusedAndItsEntryRemoved) {
+TEST_F(UnzipTest, AnArchiveOverALimitLeavesNothingBehind) {
     // 4 MiB of zeros against a 1 MiB bound: the same check that stops an
-    // archive expanding to a gigabyte against the real bound.
-    ASSERT_TRUE(
-        test::WriteZip(archive, {{"first.bin", "x"}, {"bomb.bin", std::string(65536, '\0'), false, 64}}));
+    // archive expanding to a gigabyte against the real bound; and more
+    // entries than allowed. Both are found before anything is written.
     UnzipLimits limits;
     limits.maxTotal = 1 << 20;
+    limits.maxEntries = 10;
+    std::vector<test::ZipEntry> many;
+    for (int i = 0; i < 11; ++i)
+        many.push_back({"e" + std::to_string(i), "x"});
+    const std::vector<std::vector<test::ZipEntry>> archives = {
+        {{"first.bin", "x"}, {"bomb.bin", std::string(65536, '\0'), false, 64}},
+        many,
+    };
+    for (const auto& entries : archives) {
+        ASSERT_TRUE(test::WriteZip(archive, entries));
+        UnzipReport report;
+        EXPECT_FALSE(Unzip(archive, target, &report, limits));
+        EXPECT_TRUE(report.limitReached);
+        EXPECT_TRUE(fs::is_empty(target)) << entries.size() << " entries";
+        fs::remove(archive);
+    }
+    many.pop_back();
+    ASSERT_TRUE(test::WriteZip(archive, many));
+    EXPECT_TRUE(Unzip(archive, target, nullptr, limits));
+}
+
+TEST_F(UnzipTest, AFifoAtAnEntryNameIsSkippedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((target + "/readme.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(test::WriteZip(archive, {{"readme.txt", "text"}, {"ok.txt", "fine"}}));
     UnzipReport report;
-    EXPECT_FALSE(Unzip(archive, target, &report, limits));
-    EXPECT_TRUE(report.limitReached);
-    EXPECT_FALSE(fs::exists(target + "/bomb.bin"));
-    EXPECT_EQ(Read("first.bin"), "x");
+    EXPECT_TRUE(Unzip(archive, target, &report)); // before: blocked for ever in open()
+    EXPECT_EQ(Read("ok.txt"), "fine");
+    EXPECT_EQ(report.skipped.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(target + "/readme.txt"));
 }
 
 TEST_F(UnzipTest, WhatIsNotAnArchiveIsNotOpened) {

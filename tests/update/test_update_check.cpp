@@ -16,7 +16,12 @@ TEST(UpdateCheck, ApplicationAnswers) {
     const Case cases[] = {
         {kTransferDone, "1.0.2", UpdateState::UpToDate}, // against 1.0.10
         {kTransferDone, "1.0.11", UpdateState::Offered},
-        {kTransferDone, "1.0", UpdateState::Offered}, // another number of parts
+        {kTransferDone, "1.0", UpdateState::UpToDate}, // before: offered, for its other number of parts
+        {kTransferDone, "2", UpdateState::Offered},
+        {kTransferDone, "1.0.11\n", UpdateState::Offered},
+        {kTransferDone, "abc", UpdateState::Unreachable}, // before: offered
+        {kTransferDone, "../../x", UpdateState::Unreachable},
+        {kTransferDone, "\x1b]0;x\x07", UpdateState::Unreachable},
         {kTransferDone, "1.0.10", UpdateState::UpToDate},
         {kTransferDone, "12345678901", UpdateState::Unreachable}, // 11 characters: an error page
         {kTransferDone, "", UpdateState::Unreachable},
@@ -26,9 +31,10 @@ TEST(UpdateCheck, ApplicationAnswers) {
     for (const auto& c : cases) {
         const UpdateDecision d = DecideApplicationUpdate(c.fetch, c.answer, "1.0.10");
         EXPECT_EQ(d.state, c.state) << c.answer;
-        if (c.state == UpdateState::Offered || c.state == UpdateState::UpToDate) {
-            EXPECT_EQ(d.offered, c.answer);
-        }
+        if (c.state == UpdateState::Offered || c.state == UpdateState::UpToDate)
+            EXPECT_EQ(d.offered + (std::string(c.answer).ends_with('\n') ? "\n" : ""), c.answer);
+        else
+            EXPECT_EQ(d.offered, "") << c.answer; // never shown or used in a name
     }
 }
 
@@ -36,6 +42,8 @@ TEST(UpdateCheck, FirmwareAnswers) {
     EXPECT_EQ(DecideFirmwareUpdate(kTransferDone, "124", "123").state, UpdateState::Offered);
     EXPECT_EQ(DecideFirmwareUpdate(kTransferDone, "123", "123").state, UpdateState::UpToDate);
     EXPECT_EQ(DecideFirmwareUpdate(kTransferDone, "1234567890", "123").state, UpdateState::Unreachable);
+    EXPECT_EQ(DecideFirmwareUpdate(kTransferDone, "12B", "12A").state, UpdateState::Offered);
+    EXPECT_EQ(DecideFirmwareUpdate(kTransferDone, "../x", "123").state, UpdateState::Unreachable);
     // A mouse whose version was not read: nothing to compare with.
     const UpdateDecision unread = DecideFirmwareUpdate(kTransferDone, "124", "");
     EXPECT_EQ(unread.state, UpdateState::Unchecked);

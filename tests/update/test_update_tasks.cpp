@@ -19,9 +19,10 @@ public:
     void OfferUpdate(UpdateKind kind) override { log.push_back(Name(kind) + " offer"); }
     void DownloadProgress(int percent) override { download.push_back(percent); }
     void FirmwareProgress(int percent, int) override { flash.push_back(percent); }
-    void UpdateFailed(UpdateKind kind, const std::string& why) override {
+    void UpdateFailed(UpdateKind kind, UpdateProblem why, const std::string& detail) override {
         log.push_back(Name(kind) + " failed");
-        reason = why;
+        problem = why;
+        reason = detail;
     }
     void FirmwareFinished(bool ok) override { log.push_back(ok ? "finished ok" : "finished failed"); }
     void OpenSetup(const std::string& path) override {
@@ -32,6 +33,7 @@ public:
     std::vector<std::string> log;
     std::vector<int> download, flash;
     std::string reason;
+    UpdateProblem problem = UpdateProblem::None;
 };
 
 class NullPort : public FirmwarePort {
@@ -76,8 +78,9 @@ TEST_F(UpdateTasksTest, ChecksShowCheckingThenTheirOutcomeAndOfferANewerVersion)
 
 TEST_F(UpdateTasksTest, AnAcceptedFirmwareOfferIsFlashedAndNotOfferedAgain) {
     server.Serve("fw/k7w/mouse/version", "124");
-    server.Serve("fw/k7w/mouse/firmware-124.zip",
-                 test::ZipBytes({{"firmware-124.bin", std::string(48 * 4, 'f')}}, server.Root()));
+    server.Serve(
+        "fw/k7w/mouse/firmware-124.zip",
+        test::ZipBytes({{"firmware-124.bin", test::FirmwareTestImage(48 * 4, 0x0124)}}, server.Root()));
     tasks.CheckFirmwareUpdate();
     tasks.FlashFirmware();
     EXPECT_EQ(view.log,
@@ -95,6 +98,8 @@ TEST_F(UpdateTasksTest, TheSetupPackageIsOpenedOrTheFailureShown) {
     view.log.clear();
     tasks.DownloadApplicationSetup(); // no archive on the server
     EXPECT_EQ(view.log, (std::vector<std::string>{"app failed"}));
+    EXPECT_EQ(view.problem, UpdateProblem::Download);
+    EXPECT_NE(UpdateProblemText(view.problem), 0);
     EXPECT_FALSE(view.reason.empty());
     server.Serve("update/Mouse-Setup-1.0.3.zip",
                  test::ZipBytes({{"Mouse-Setup-1.0.3.deb", "pkg"}}, server.Root()));

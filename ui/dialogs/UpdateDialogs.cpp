@@ -8,6 +8,7 @@ using namespace DUI;
 
 namespace {
 
+constexpr int kTextClose = 5;
 constexpr int kTextDownloading = 590;
 constexpr int kTextWarning = 596;
 constexpr ARGB kFailureColour = 0xFFFF6A5Au;
@@ -41,6 +42,11 @@ void UpdateProcessDlg::InitUI(const MRect& client) {
     label->SetTextColor(0xFFFFFFFFu);
     auto* bar = Create<MProgress>(kBar, {10, 60, client.right - 20, 80});
     bar->SetMax(100);
+    auto* close = Create<MButton>(
+        kClose, {client.right / 2 - 60, kFailedHeight - 50, client.right / 2 + 60, kFailedHeight - 16},
+        GetText(kTextClose));
+    close->SetSkin("img_button.png", 4);
+    close->SetVisible(false);
 }
 
 int UpdateProcessDlg::OnInitDialog() {
@@ -54,15 +60,38 @@ void UpdateProcessDlg::Progress(int percent) {
         Manager::RunOnGui([this, percent] { Progress(percent); }, Lifeline());
         return;
     }
+    if (failed_)
+        return;
     SetProgress(GetControl(kLabel), GetControl(kBar), percent, GetText(kTextDownloading));
 }
 
-void UpdateProcessDlg::Fail(const std::string& why) {
+void UpdateProcessDlg::Fail(const std::string& message, const std::string& detail) {
     if (!Manager::IsGuiThread()) {
-        Manager::RunOnGui([this, why] { Fail(why); }, Lifeline());
+        Manager::RunOnGui([this, message, detail] { Fail(message, detail); }, Lifeline());
         return;
     }
-    ShowFailure(GetControl(kLabel), why);
+    failed_ = true;
+    // Taller, so the whole message fits wrapped above the button.
+    SetWindowPos(HWND_TOP, 0, 0, kWidth, kFailedHeight, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    if (MControl* bar = GetControl(kBar))
+        bar->SetVisible(false);
+    if (auto* label = dynamic_cast<MText*>(GetControl(kLabel))) {
+        label->SetRect(10, 16, kWidth - 20, kFailedHeight - 60);
+        label->SetTextAlign(DT_LEFT | DT_VCENTER | DT_WORDBREAK);
+        label->SetToolTip(detail);
+    }
+    ShowFailure(GetControl(kLabel), message);
+    if (MControl* close = GetControl(kClose))
+        close->SetVisible(true);
+    SetDialogKeys(kClose, kClose);
+}
+
+LRESULT UpdateProcessDlg::OnMessage(int id, int code, WPARAM, LPARAM) {
+    if (id != kClose || code != NOTIFY_CLICK)
+        return 0;
+    OnClose();
+    return 1;
 }
 
 void UpdateProcessDlg::OnClose() {

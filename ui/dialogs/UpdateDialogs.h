@@ -18,17 +18,29 @@ class UpdateProcessDlg : public DUI::MDialog {
 public:
     static constexpr int kWidth = 360;
     static constexpr int kHeight = 100;
+    // Grown to this height when a failure is shown, for the whole message
+    // and the Close button.
+    static constexpr int kFailedHeight = 190;
     static constexpr int kLabel = 31;
     static constexpr int kBar = 32;
+    static constexpr int kClose = 33;
 
     // Message 1694's value with text 590.
     void Progress(int percent);
-    // The download or the archive failed: the reason replaces the progress.
-    void Fail(const std::string& why);
+    // The download or the archive failed: the whole message, wrapped, in
+    // place of the bar, with `detail` (a status, a path) as its tooltip, and
+    // a Close button (Enter and Escape too) that ends the dialog; the
+    // program goes on as before. Later progress is ignored.
+    void Fail(const std::string& message, const std::string& detail = {});
+    bool Failed() const { return failed_; }
 
     void InitUI(const DUI::MRect& client) override;
     int OnInitDialog() override;
+    DUI::LRESULT OnMessage(int id, int code, DUI::WPARAM param, DUI::LPARAM extra) override;
     void OnClose() override;
+
+private:
+    bool failed_ = false; // GUI thread
 };
 
 class UpdateTipDlg : public DUI::MDialog {

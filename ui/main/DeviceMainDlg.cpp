@@ -366,6 +366,10 @@ void DeviceMainDlg::StopWorker() {
     if (!worker_)
         return;
     worker_->Stop(); // joins
+    // The update checks wait for the network on their own thread; it ends
+    // with the worker that fed it.
+    if (updates_)
+        updates_->StopChecks();
     devices_->SetInterruptCheck({});
     connection_->SetIdleYield({});
     worker_.reset();

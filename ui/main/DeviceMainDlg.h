@@ -176,6 +176,7 @@ public:
     DeviceConnection& Connection();
     MouseConnection& Mouse() { return *connection_; }
     DeviceManager& Devices() { return *devices_; }
+    UpdateController& Updates() { return *updates_; }
     DeviceDatabase& Database() { return *database_; }
     SettingsStore& Settings() { return *settings_; }
     MainWindowShell& Shell() { return *shell_; }

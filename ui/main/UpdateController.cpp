@@ -58,10 +58,29 @@ std::string StateText(UpdateKind kind, const UpdateDecision& d, bool checking) {
 UpdateController::UpdateController(DeviceMainDlg& window)
     : window_(window), device_(window.Mouse(), window.Devices()),
       tasks_(*this, device_, [this] { return Sources(); }) {
-    tasks_.SetCancelCheck([&window] { return window.Devices().Interrupted(); });
+    tasks_.SetCancelCheck([this] { return network_.Stopping() || window_.Devices().Interrupted(); });
 }
 
-UpdateController::~UpdateController() = default;
+UpdateController::~UpdateController() {
+    network_.Stop();
+}
+
+void UpdateController::CheckApplicationUpdate() {
+    network_.Post([this, sources = Sources()] { tasks_.CheckApplicationUpdate(sources); });
+}
+
+void UpdateController::CheckFirmwareUpdate() {
+    // Where the state shows depends on how the mouse is connected now.
+    const bool wireless = window_.Devices().CurrentConnectionKind() == kConnectionWireless;
+    firmwareLabel_.store(wireless ? ids::kReceiverFirmwareState : ids::kMouseFirmwareState);
+    network_.Post([this, sources = Sources(), version = device_.FirmwareVersion()] {
+        tasks_.CheckFirmwareUpdate(sources, version);
+    });
+}
+
+void UpdateController::DownloadApplicationSetup() {
+    network_.Post([this, sources = Sources()] { tasks_.DownloadApplicationSetup(sources); });
+}
 
 UpdateSources UpdateController::Sources() {
     UpdateSources s;
@@ -85,9 +104,8 @@ void UpdateController::ShowUpdateState(UpdateKind kind, const UpdateDecision& d,
             button->SetEnabled(checking || d.state != UpdateState::UpToDate);
         return;
     }
-    const bool wireless = window_.Devices().CurrentConnectionKind() == kConnectionWireless;
-    if (MControl* label =
-            window_.GetControl(wireless ? ids::kReceiverFirmwareState : ids::kMouseFirmwareState))
+    const int id = firmwareLabel_.load();
+    if (MControl* label = id != 0 ? window_.GetControl(id) : nullptr)
         label->SetTitle(text);
 }
 
@@ -119,12 +137,14 @@ void UpdateController::FirmwareProgress(int percent, int textId) {
         window_.Lifeline());
 }
 
-void UpdateController::UpdateFailed(UpdateKind kind, const std::string& why) {
+void UpdateController::UpdateFailed(UpdateKind kind, UpdateProblem problem, const std::string& detail) {
     Manager::RunOnGui(
-        [this, kind, why] {
-            lastFailure_ = GetText(kTextUpdateFailed) + ": " + why;
+        [this, kind, problem, detail] {
+            // The user reads why in their language; the technical detail
+            // (a status, a path) stays at hand beside it.
+            lastFailure_ = GetText(kTextUpdateFailed) + ": " + GetText(UpdateProblemText(problem));
             if (kind == UpdateKind::Application && download_)
-                download_->Fail(lastFailure_);
+                download_->Fail(lastFailure_, detail);
             if (kind == UpdateKind::Firmware && flash_)
                 flash_->Fail(lastFailure_);
         },
@@ -157,7 +177,9 @@ void UpdateController::OpenSetup(const std::string& path) {
             // dialog's run ends first, then the window's.
             if (!window_.Shell().StartProgram("xdg-open", {path})) {
                 if (download_)
-                    download_->Fail(GetText(kTextUpdateFailed) + ": " + path);
+                    download_->Fail(GetText(kTextUpdateFailed) + ": " +
+                                        GetText(UpdateProblemText(UpdateProblem::StartSetup)),
+                                    path);
                 return;
             }
             if (download_)

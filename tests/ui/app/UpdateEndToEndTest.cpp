@@ -72,6 +72,36 @@ TEST(UpdateEndToEnd, TheOfferedFirmwareIsAcceptedFlashedAndReported) {
     program->waitForFinished(5000);
 }
 
+TEST(UpdateEndToEnd, TheMouseIsHandledWhileAnUpdateServerTrickles) {
+    // Every answer of the server comes at a byte a second. Before: the
+    // start-up check held the device worker, and none of three DPI button
+    // presses reached the window while it waited (0 of 3); the checks now
+    // wait on a thread of their own.
+    test::UpdateServerProcess server;
+    ASSERT_TRUE(server.Ready());
+    Session session;
+    QDir().mkpath(session.Path("auto"));
+    ASSERT_TRUE(session.ServeVirtualMice("wired"));
+    session.SetEnv("KORVANEL_AUTOMATION", session.Path("auto"));
+    session.SetEnv("KORVANEL_UPDATE_SERVER", QString::fromStdString(server.Base() + "fault/trickle"));
+    QProcess* program = session.Start({});
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(session.WaitListening());
+    auto state = [&] { return ParseDriverState(ReadTextFile(session.Path("auto/state.txt").toStdString())); };
+    ASSERT_TRUE(uitest::WaitFor([&] { return state()["model_present"] == "1" && !state()["dpi_stage"].empty(); },
+                                10000));
+    int handled = 0;
+    for (int press = 0; press < 3; ++press) {
+        const int stage = std::stoi(state()["dpi_stage"]);
+        ASSERT_EQ(session.VirtualCtl({"dpi-button"}), 0);
+        const std::string next = std::to_string((stage + 1) % 6);
+        handled += uitest::WaitFor([&] { return state()["dpi_stage"] == next; }, 2000);
+    }
+    EXPECT_EQ(handled, 3);
+    session.Run({"--send", "1691", "0", "610"});
+    EXPECT_TRUE(program->waitForFinished(5000)); // the check under way does not hold the exit
+}
+
 } // namespace
 } // namespace korvanel
 

@@ -5,6 +5,9 @@
 
 #include <thread>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "shell/Language.h"
 #include "tests/ui/UiTest.h"
 #include "ui/dialogs/UpdateDialogs.h"
@@ -27,7 +30,57 @@ TEST(UpdateDialogs, DownloadProgressFromTheWorkerAndAFailure) {
     EXPECT_EQ(dynamic_cast<MProgress*>(dlg.GetControl(UpdateProcessDlg::kBar))->GetPos(), 42);
     dlg.Fail("the update could not be downloaded");
     EXPECT_EQ(dlg.GetControl(UpdateProcessDlg::kLabel)->GetTitle(), "the update could not be downloaded");
-    EXPECT_EQ(dynamic_cast<MProgress*>(dlg.GetControl(UpdateProcessDlg::kBar))->GetPos(), 42);
+    // Progress that arrives after the failure does not cover it.
+    dlg.Progress(50);
+    EXPECT_EQ(dlg.GetControl(UpdateProcessDlg::kLabel)->GetTitle(), "the update could not be downloaded");
+}
+
+TEST(UpdateDialogs, AFailureShowsTheWholeMessageWithACloseButtonThatEndsTheDialog) {
+    uitest::App();
+    uitest::RecordingDlg owner;
+    ASSERT_TRUE(owner.Open(1300, 788));
+    const std::string message =
+        GetText(594) + ": " + GetText(1002); // the download failed: the longest reason
+    // Closed by a click on Close, then by Escape. Before: no button, and the
+    // dialog stayed until a click and Escape; the message was cut.
+    for (bool byEscape : {false, true}) {
+        UpdateProcessDlg dlg;
+        ASSERT_TRUE(dlg.Create(owner.GetSafeHwnd(), "UpdateProcessDlg", WS_POPUP, WS_EX_TOOLWINDOW,
+                               MRect{0, 0, UpdateProcessDlg::kWidth, UpdateProcessDlg::kHeight}));
+        MControl* close = dlg.GetControl(UpdateProcessDlg::kClose);
+        ASSERT_NE(close, nullptr);
+        EXPECT_FALSE(close->IsVisible());
+        std::thread worker;
+        QTimer::singleShot(0, [&] {
+            worker = std::thread([&] { dlg.Fail(message, "the server answered HTTP 404"); });
+            QTimer::singleShot(50, [&] {
+                MControl* label = dlg.GetControl(UpdateProcessDlg::kLabel);
+                EXPECT_EQ(label->GetTitle(), message);
+                EXPECT_EQ(label->GetToolTip(), "the server answered HTTP 404");
+                EXPECT_TRUE(close->IsVisible());
+                EXPECT_EQ(close->GetTitle(), GetText(5));
+                EXPECT_FALSE(dlg.GetControl(UpdateProcessDlg::kBar)->IsVisible());
+                EXPECT_GE(dlg.GetClientRect().Height(), UpdateProcessDlg::kFailedHeight);
+                // The message's rectangle holds it whole: wrapped, a line of
+                // at most ~45 characters per 340 pixels.
+                const MRect r = label->GetRect();
+                EXPECT_GE(r.Height() / 16 * 45, static_cast<int>(message.size()));
+                if (byEscape) {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(dlg.GetWidget(), &key);
+                    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr) << "Escape left the dialog open";
+                    if (dlg.GetSafeHwnd())
+                        dlg.NotifyControl(UpdateProcessDlg::kClose, NOTIFY_CLICK, 0,
+                                          0); // keep the test finite
+                } else {
+                    dlg.NotifyControl(UpdateProcessDlg::kClose, NOTIFY_CLICK, 0, 0);
+                }
+            });
+        });
+        dlg.ShowModal(true);
+        worker.join();
+        EXPECT_TRUE(dlg.Failed());
+    }
 }
 
 TEST(UpdateDialogs, TheFirmwareDialogEndsWithTheWorkersOkAction) {

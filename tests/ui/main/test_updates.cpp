@@ -10,6 +10,7 @@
 #include "link/MouseConnection.h"
 #include "tests/update/UpdateServerProcess.h"
 #include "tests/update/ZipBuilder.h"
+#include "ui/main/UpdateController.h"
 #include "ui/main/pages/ControlIds.h"
 
 namespace korvanel::test {
@@ -83,14 +84,17 @@ TEST_F(UpdatesTest, StatesBeforeAndAfterAFailedCheck) {
     EXPECT_EQ(Title(ids::kMouseFirmwareState), ""); // nothing before a check
     EXPECT_EQ(Title(275), "");
     win_->Mouse().CheckApplicationUpdate();
+    win_->Updates().WaitForChecks();
     EXPECT_EQ(Title(275), GetText(580));
     win_->Mouse().CheckFirmwareUpdate();
+    win_->Updates().WaitForChecks();
     EXPECT_EQ(Title(ids::kMouseFirmwareState), GetText(585));
     EXPECT_TRUE(shell_.boxes.empty());
     // A declined application offer downloads nothing.
     server.Serve("update/version", "1.0.1");
     shell_.answer = 2;
     win_->Mouse().CheckApplicationUpdate();
+    win_->Updates().WaitForChecks();
     uitest::Pump();
     EXPECT_NE(Title(275).find("v1.0.1"), std::string::npos) << Title(275);
     ASSERT_EQ(shell_.boxes.size(), 1u);
