@@ -577,7 +577,8 @@ bool DeviceManager::HoldDevice(bool now) {
         return false;
     }
     }
-    DrainOthersReplies(*handle);
+    if (deviceLock_->OtherHeldItLast())
+        DrainOthersReplies(*handle);
     return true;
 }
 
@@ -652,7 +653,8 @@ bool DeviceManager::QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, 
             TraceLine(kTraceLevel, "device lock: %s stayed taken; the interface is not asked", file.c_str());
             return false;
         }
-        DrainOthersReplies(handle);
+        if (own->OtherHeldItLast())
+            DrainOthersReplies(handle);
     }
     std::fill(info.begin(), info.end(), 0);
     info[frame::kCommand] = static_cast<uint8_t>(Command::DeviceInfo);

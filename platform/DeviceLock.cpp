@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,6 +63,15 @@ DeviceLockResult DeviceLock::Acquire(Clock& clock, uint32_t waitMs) {
     for (;;) {
         if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
             held_ = true;
+            int32_t last = 0;
+            const int32_t self = static_cast<int32_t>(::getpid());
+            otherHeldLast_ = ::pread(fd_.get(), &last, sizeof last, 0) == sizeof last && last != self;
+            if (last != self) {
+                // Without the mark the lock still excludes; only the next
+                // holder's drain of stale replies would be skipped.
+                const ssize_t n = ::pwrite(fd_.get(), &self, sizeof self, 0);
+                static_cast<void>(n);
+            }
             return DeviceLockResult::Taken;
         }
         if (errno != EWOULDBLOCK && errno != EINTR)

@@ -39,12 +39,17 @@ public:
     DeviceLockResult Acquire(Clock& clock, uint32_t waitMs);
     void Release();
     bool Held() const { return held_; }
+    // After Taken: whether another process held the lock last (the file
+    // keeps the holder's process id), so its exchanges may have left
+    // replies in this program's queue of the device.
+    bool OtherHeldItLast() const { return otherHeldLast_; }
     const std::string& File() const { return file_; }
 
 private:
     std::string file_;
     FileDescriptor fd_;
     bool held_ = false;
+    bool otherHeldLast_ = false;
 };
 
 } // namespace korvanel

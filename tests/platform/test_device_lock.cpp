@@ -40,6 +40,20 @@ TEST(DeviceLock, OneHolderAtATimeAndAWaitBoundedByTheClock) {
 
     first.Release();
     EXPECT_EQ(second.Acquire(clock, 0), DeviceLockResult::Taken) << "free once released";
+    EXPECT_FALSE(second.OtherHeldItLast()) << "this process held it last";
+    second.Release();
+
+    // Another process takes it: the next holder here learns that.
+    const pid_t taker = ::fork();
+    if (taker == 0) {
+        ManualClock c;
+        DeviceLock other(file);
+        ::_exit(other.Acquire(c, 1000) == DeviceLockResult::Taken && other.OtherHeldItLast() ? 0 : 1);
+    }
+    ::waitpid(taker, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(first.Acquire(clock, 0), DeviceLockResult::Taken);
+    EXPECT_TRUE(first.OtherHeldItLast());
 }
 
 TEST(DeviceLock, FilesAreNamedAfterTheNodeAndPlantedFilesAreNotUsed) {
