@@ -50,8 +50,10 @@ public:
 private:
     void Start() {
         socket_ = korvanel::fuzz::ScratchFolder() + "server.sock";
-        server_ = std::make_unique<VirtualServer>(ServerOptions{
-            socket_, korvanel::fuzz::ScratchFolder() + "state", {{Connection::Wired, 1}, {Connection::Receiver, 1}}});
+        server_ = std::make_unique<VirtualServer>(
+            ServerOptions{socket_,
+                          korvanel::fuzz::ScratchFolder() + "state",
+                          {{Connection::Wired, 1}, {Connection::Receiver, 1}}});
         std::string error;
         if (!server_->Start(error)) {
             server_.reset();
