@@ -263,7 +263,15 @@ public:
             queue_.Push(code);
         Perform(target);
     }
-    void Stop() { worker_.Stop(); }
+    // Stops the worker; a device lock another program kept is said first,
+    // as the reason for the failure the command reports next.
+    void Stop() {
+        worker_.Stop();
+        if (const std::string why = devices_.DeviceLockFailure(); !why.empty() && !lockReported_) {
+            lockReported_ = true;
+            std::fprintf(stderr, "korvanelctl: %s\n", why.c_str());
+        }
+    }
     // Runs `queue`, which queues one code (MouseConnection::SwitchProfile),
     // and returns once it is performed.
     template <class Queue>
@@ -284,6 +292,7 @@ private:
     TaskQueue queue_;
     MouseConnection connection_;
     DeviceWorker worker_;
+    bool lockReported_ = false;
     bool threaded_;
 
     // The worker thread's count of performed codes reaching `target`.

@@ -34,6 +34,7 @@ public:
     // device-list refresh alone.
     void RefreshAndReadConfiguration(bool firmwareCheck) override;
     bool Pause(uint32_t ms) override { return devices_.Pause(ms); }
+    DeviceManager* TaskDevices() override { return &devices_; }
 
     // Arrival or removal of an interface (any thread): queues code 2 for an
     // arriving command interface of a supported device and code 3 for the

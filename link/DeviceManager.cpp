@@ -6,6 +6,7 @@
 
 #include "link/Trace.h"
 #include "platform/NumberText.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
 namespace korvanel {
@@ -144,11 +145,11 @@ std::optional<uint16_t> DeviceManager::EnumeratedRelease(uint16_t vid, uint16_t 
 }
 
 bool DeviceManager::QueryWithRetry(DeviceRecord& record) {
-    if (QueryDeviceInfo(record.info, *record.handle))
+    if (QueryDeviceInfo(record.info, *record.handle, record.path))
         return true;
     if (!Pause(kInfoRetryPauseMs))
         return false;
-    return QueryDeviceInfo(record.info, *record.handle);
+    return QueryDeviceInfo(record.info, *record.handle, record.path);
 }
 
 void DeviceManager::SetScanHook(std::function<void(int)> hook) {
@@ -530,10 +531,89 @@ bool DeviceManager::SleepsOnDescriptors(std::span<HidHandle* const> handles) con
     return std::all_of(handles.begin(), handles.end(), [](HidHandle* h) { return h->ReadableFd() >= 0; });
 }
 
+void DeviceManager::SetDeviceLockFolder(std::string folder) {
+    lockFolder_ = std::move(folder);
+}
+
+std::string DeviceManager::DeviceLockFailure() const {
+    std::lock_guard lock(mutex_);
+    return lockFailure_;
+}
+
+bool DeviceManager::HoldDevice(bool now) {
+    ++holdDepth_;
+    if (holdRefused_)
+        return false; // refused once in this hold: not a time-out per frame
+    if (!now || (deviceLock_ && deviceLock_->Held()))
+        return true;
+    std::string path;
+    HidHandle* handle = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        handle = ActiveDeviceLocked();
+        if (handle != nullptr && activeRecord_ != nullptr)
+            path = activeRecord_->path;
+    }
+    if (handle == nullptr)
+        return true; // nothing to talk to: the exchanges fail on their own
+    const std::string file = DeviceLock::FileFor(lockFolder_ ? *lockFolder_ : RuntimeFolder(), path);
+    if (!deviceLock_ || deviceLock_->File() != file)
+        deviceLock_ = std::make_unique<DeviceLock>(file);
+    constexpr uint32_t kWaitMs = kReplyReads * kReplyReadTimeoutMs;
+    switch (deviceLock_->Acquire(clock_, kWaitMs)) {
+    case DeviceLockResult::Taken:
+        break;
+    case DeviceLockResult::Unavailable:
+        // Without a private runtime folder there is nothing to lock on; one
+        // program alone still works as before.
+        TraceLine(kTraceLevel, "device lock: %s cannot be opened; going on without it", file.c_str());
+        return true;
+    case DeviceLockResult::Busy: {
+        holdRefused_ = true;
+        std::lock_guard lock(mutex_);
+        lockFailure_ = "another program kept the mouse busy for longer than " + std::to_string(kWaitMs) +
+                       " ms (its device lock " + file + " was not free); nothing was sent";
+        TraceLine(kTraceLevel, "device lock: %s", lockFailure_.c_str());
+        return false;
+    }
+    }
+    if (deviceLock_->OtherHeldItLast())
+        DrainOthersReplies(*handle);
+    return true;
+}
+
+void DeviceManager::DrainOthersReplies(HidHandle& handle) {
+    // Replies to the other program's requests reached this handle too (as
+    // every report of a node reaches every reader); none of them answers a
+    // request of ours. What the device sent unasked is kept for the idle turn.
+    ReportBuffer stale{};
+    for (int i = 0; i < static_cast<int>(2 * kUnsolicitedLimit) + 32; ++i) {
+        const int n = handle.Read(stale, 0);
+        if (n <= 0)
+            break;
+        const auto report = std::span<const uint8_t>(stale).first(std::min<std::size_t>(n, stale.size()));
+        if (IsUnsolicitedReport(report)) {
+            handle.TraceRead(report);
+            KeepUnsolicited(handle, report);
+        }
+    }
+}
+
+void DeviceManager::ReleaseDevice() {
+    if (holdDepth_ == 0 || --holdDepth_ > 0)
+        return;
+    holdRefused_ = false;
+    if (deviceLock_)
+        deviceLock_->Release();
+}
+
 bool DeviceManager::Transact(std::span<uint8_t, kReportBufferSize> buffer, std::size_t length) {
     if (length != kShortReport && length != kLongReport)
         return false;
     if (!IsOpen())
+        return false;
+    DeviceHold hold(*this);
+    if (!hold)
         return false;
     HidHandle* handle = ActiveDevice();
     if (handle == nullptr)
@@ -551,6 +631,31 @@ bool DeviceManager::Transact(std::span<uint8_t, kReportBufferSize> buffer, std::
 }
 
 bool DeviceManager::QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, HidHandle& handle) {
+    std::string path;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& r : records_)
+            if (r->handle.get() == &handle)
+                path = r->path;
+    }
+    return QueryDeviceInfo(info, handle, path);
+}
+
+bool DeviceManager::QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, HidHandle& handle,
+                                    const std::string& path) {
+    // Discovery asks every interface, not only the active one: each query
+    // takes the lock of its own node, unless this program holds it already.
+    const std::string file = DeviceLock::FileFor(lockFolder_ ? *lockFolder_ : RuntimeFolder(), path);
+    std::optional<DeviceLock> own;
+    if (!path.empty() && !(deviceLock_ && deviceLock_->Held() && deviceLock_->File() == file)) {
+        own.emplace(file);
+        if (own->Acquire(clock_, kReplyReads * kReplyReadTimeoutMs) == DeviceLockResult::Busy) {
+            TraceLine(kTraceLevel, "device lock: %s stayed taken; the interface is not asked", file.c_str());
+            return false;
+        }
+        if (own->OtherHeldItLast())
+            DrainOthersReplies(handle);
+    }
     std::fill(info.begin(), info.end(), 0);
     info[frame::kCommand] = static_cast<uint8_t>(Command::DeviceInfo);
     SealFrame(info);

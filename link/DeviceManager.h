@@ -25,6 +25,7 @@
 
 #include "devices/SupportedModelSink.h"
 #include "link/Frame.h"
+#include "platform/DeviceLock.h"
 #include "platform/Hid.h"
 #include "platform/HidWait.h"
 
@@ -185,7 +186,28 @@ public:
     // on success the accepted reply is in the buffer.
     bool Transact(std::span<uint8_t, kReportBufferSize> buffer, std::size_t length);
     bool QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, HidHandle& handle);
+    // The same for an interface not in the list yet (discovery), by its path.
+    bool QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, HidHandle& handle,
+                         const std::string& path);
     HidHandle* ActiveDevice();
+
+    // The lock between programs on the active device (worker thread only).
+    // Holding nests: a hold with `now` takes the lock of the active device's
+    // node unless it is held already, waiting at most one transaction
+    // time-out, and drops what other programs' exchanges left in this
+    // handle's queue; a hold without `now` leaves the taking to the first
+    // exchange inside it; the last release lets it go. Every transaction
+    // holds it; a task that reads stored values and sends them holds it
+    // around both, so no other program's write falls between its read and
+    // its send. False when another program kept the device for the whole
+    // wait: every exchange until the outermost release then fails at once,
+    // and DeviceLockFailure() says why.
+    bool HoldDevice(bool now = true);
+    void ReleaseDevice();
+    // The reason the last refused hold gave (empty when none was refused).
+    std::string DeviceLockFailure() const;
+    // The folder of the lock files; RuntimeFolder() unless a test changes it.
+    void SetDeviceLockFolder(std::string folder);
 
     // Lets the owner of the worker cut every wait of the link short: the
     // reply polling stops between two reads and pauses wake in slices, so a
@@ -234,6 +256,7 @@ public:
 private:
     bool PollReply(HidHandle& handle, std::span<uint8_t> into, uint8_t command);
     void KeepUnsolicited(HidHandle& handle, std::span<const uint8_t> report);
+    void DrainOthersReplies(HidHandle& handle);
     std::vector<DeviceRecordInfo> SnapshotOfCurrentType(bool onlineOnly) const;
     bool QueryWithRetry(DeviceRecord& record);
     void ForeseeModel(const std::vector<std::unique_ptr<DeviceRecord>>& found, bool hasUsb);
@@ -257,6 +280,27 @@ private:
     std::function<void(int)> scanned_;
     std::deque<UnsolicitedReport> unsolicited_; // under mutex_
     WakeFlag listenChange_;
+    // The device lock (worker thread; the failure text under mutex_).
+    std::unique_ptr<DeviceLock> deviceLock_;
+    std::optional<std::string> lockFolder_;
+    int holdDepth_ = 0;
+    bool holdRefused_ = false;
+    std::string lockFailure_;
+};
+
+// Holds the active device for a scope (see DeviceManager::HoldDevice).
+class DeviceHold {
+public:
+    explicit DeviceHold(DeviceManager& devices, bool now = true)
+        : devices_(devices), ok_(devices.HoldDevice(now)) {}
+    ~DeviceHold() { devices_.ReleaseDevice(); }
+    DeviceHold(const DeviceHold&) = delete;
+    DeviceHold& operator=(const DeviceHold&) = delete;
+    explicit operator bool() const { return ok_; }
+
+private:
+    DeviceManager& devices_;
+    bool ok_;
 };
 
 } // namespace korvanel

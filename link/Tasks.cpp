@@ -1,10 +1,64 @@
 #include "link/Tasks.h"
 
 #include <chrono>
+#include <optional>
+
+#include "link/DeviceManager.h"
 
 namespace korvanel {
 
+namespace {
+
+// The tasks that read what is stored and write it to the mouse. Another
+// program's write to the same mouse must come before their read or after
+// their last frame: in between, the mouse would end with the value this
+// task read, older than the stored one.
+bool SendsStoredValues(int code) {
+    switch (code) {
+    case kTaskReadDevice:
+    case kTaskApplyProfile:
+    case kTaskDownloadKeys:
+    case kTaskSetLightMode:
+    case kTaskSetDpiStages:
+    case kTaskSetDpiColours:
+    case kTaskSetReportRate:
+    case kTaskSetAdvancedSensor:
+    case kTaskSetSleepOptions:
+    case kTaskRestoreDpiDefaults:
+    case kTaskFactoryReset:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Discovery and the reads that follow it: the lock is taken at their first
+// exchange and kept to their end, so a mouse another program keeps busy
+// costs one wait, not one per frame. The update tasks wait on the network
+// and hold nothing beyond each exchange.
+bool ReadsTheMouse(int code) {
+    switch (code) {
+    case kTaskStartupDiscovery:
+    case kTaskDeviceArrival:
+    case kTaskDeviceRemoval:
+    case kTaskChooseModel:
+    case kTaskReapplyTexts:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool PerformTask(int code, TaskHandlers& h) {
+    std::optional<DeviceHold> hold;
+    if (DeviceManager* devices = h.TaskDevices()) {
+        if (SendsStoredValues(code))
+            hold.emplace(*devices, true);
+        else if (ReadsTheMouse(code))
+            hold.emplace(*devices, false);
+    }
     switch (code) {
     case kTaskStartupDiscovery:
         h.InitialDiscovery();

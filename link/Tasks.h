@@ -16,6 +16,8 @@
 
 namespace korvanel {
 
+class DeviceManager;
+
 enum TaskCode : int {
     kTaskStartupDiscovery = 1, // window start-up
     kTaskDeviceArrival = 2,    // arrival of a supported interface
@@ -96,6 +98,10 @@ public:
     // The pauses inside a flow; false when the worker is stopping, which
     // ends the flow. The default returns at once.
     virtual bool Pause(uint32_t /*ms*/) { return true; }
+
+    // The device manager whose lock a task that reads stored values and
+    // sends them holds around the whole task; nullptr: no lock.
+    virtual DeviceManager* TaskDevices() { return nullptr; }
 };
 
 // Performs the operation of one task code. False for a code the table does

@@ -20,6 +20,7 @@
 
 #include "platform/Files.h"
 #include "sim/Control.h"
+#include "sim/Replay.h"
 #include "sim/VirtualBus.h"
 #include "sim/Wire.h"
 
@@ -55,6 +56,13 @@ bool ParsePlugList(const std::string& list, std::vector<std::pair<Connection, in
 }
 
 namespace {
+
+// What one client may ask of the server. A control command has a handful
+// of words; a client keeps a few interfaces open (each has a pump thread);
+// the listen queue is not an invitation to open threads without end.
+constexpr uint32_t kMaxControlArgs = 64;
+constexpr size_t kMaxHandlesPerClient = 32;
+constexpr size_t kMaxClients = 64;
 
 // A pump sleeps until a report comes or its handle is closed (which ends
 // the read at once); the limit only bounds a wait nobody ends.
@@ -143,6 +151,7 @@ struct VirtualServer::Impl {
 
     ServerOptions options;
     VirtualBus bus{SystemClock()};
+    std::shared_ptr<Replay> replay;
     std::unique_ptr<DeviceChangeMonitor> monitor;
     UniqueFd listenFd;
     UniqueFd stopRead;
@@ -294,10 +303,16 @@ struct VirtualServer::Impl {
                 break;
             }
             case Type::Open: {
-                auto dev = bus.Open(r.Str());
+                const std::string path = r.Str();
+                bool room = false;
+                {
+                    std::lock_guard lk(conn.handlesMu);
+                    room = conn.handles.size() < kMaxHandlesPerClient;
+                }
+                auto dev = room && r.Ok() ? bus.Open(path) : nullptr;
                 uint32_t id = 0;
                 OpenHandle* h = nullptr;
-                if (dev && r.Ok()) {
+                if (dev) {
                     std::lock_guard lk(conn.handlesMu);
                     id = conn.nextHandle++;
                     auto owned = std::make_unique<OpenHandle>();
@@ -335,12 +350,19 @@ struct VirtualServer::Impl {
                 conn.Send(Type::Subscribed, wire::Writer());
                 break;
             case Type::Control: {
-                std::vector<std::string> args(r.U32());
-                for (std::string& a : args) {
-                    a = r.Str();
+                // The count comes from the peer: it is checked before
+                // anything is reserved for it.
+                const uint32_t count = r.U32();
+                std::vector<std::string> args;
+                if (count <= kMaxControlArgs) {
+                    args.resize(count);
+                    for (std::string& a : args) {
+                        a = r.Str();
+                    }
                 }
-                ControlResult result =
-                    r.Ok() ? ExecuteControl(bus, args) : ControlResult{false, "malformed\n"};
+                ControlResult result = r.Ok() && count <= kMaxControlArgs
+                                           ? ExecuteControl(bus, args)
+                                           : ControlResult{false, "malformed\n"};
                 SaveChanged();
                 conn.Send(Type::ControlReply, wire::Writer().U8(result.ok ? 1 : 0).Str(result.text));
                 if (result.quit) {
@@ -403,6 +425,23 @@ bool VirtualServer::Start(std::string& error) {
     }
     s.stopRead.Reset(fds[0]);
     s.stopWrite.Reset(fds[1]);
+    if (!s.options.replayFile.empty()) {
+        std::string text;
+        if (!ReadFileBytes(s.options.replayFile, text)) {
+            error = "cannot read the trace " + s.options.replayFile;
+            return false;
+        }
+        auto reports = ParseTrace(text, error);
+        if (!reports) {
+            error = s.options.replayFile + ": " + error;
+            return false;
+        }
+        s.replay = std::make_shared<Replay>(std::move(*reports));
+        s.replay->SetVerbose(true);
+        s.bus.SetWriteHook([r = s.replay](std::span<const uint8_t> frame, bool firmware) {
+            return r->Answer(frame, firmware);
+        });
+    }
     if (!s.Bind(error)) {
         return false;
     }
@@ -438,6 +477,12 @@ void VirtualServer::Run() {
             if (!fd) {
                 continue;
             }
+            {
+                std::lock_guard lk(s.connsMu);
+                if (s.conns.size() >= kMaxClients) {
+                    continue; // closed at once: the peer sees the end of the stream
+                }
+            }
             auto conn = std::make_unique<ClientConn>();
             conn->fd = std::move(fd);
             ClientConn& c = *conn;
@@ -471,6 +516,15 @@ void VirtualServer::Run() {
 
 void VirtualServer::RequestStop() {
     impl_->RequestStop();
+}
+
+bool VirtualServer::ReplayPassed(std::string& summary) const {
+    if (!impl_->replay) {
+        summary.clear();
+        return true;
+    }
+    summary = impl_->replay->Summary();
+    return impl_->replay->Passed();
 }
 
 } // namespace korvanel::sim

@@ -16,6 +16,7 @@ struct ServerOptions {
     std::string socketPath;
     std::string stateDir; // empty: nothing persists
     std::vector<std::pair<Connection, int>> plugs;
+    std::string replayFile = {}; // a trace whose recorded replies answer the written frames
 };
 
 // Parses a --plug value: "wired", "receiver:2", or a comma-separated list of
@@ -37,6 +38,9 @@ public:
     void Run();
     // Safe to call from a signal handler.
     void RequestStop();
+    // With a replay: whether the session so far matched the recording, and
+    // the lines saying how (empty text without a replay).
+    bool ReplayPassed(std::string& summary) const;
 
     struct Impl;
 

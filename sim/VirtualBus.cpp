@@ -25,10 +25,13 @@ constexpr size_t kLogLimit = 4096;
 constexpr uint8_t kInfoCommand = 0x10;
 constexpr uint8_t kVersionCommand = 0x20;
 
+struct HandleState;
+
 struct Queued {
     uint32_t readyAt = 0;
     Report data;
     bool reply = false;
+    const HandleState* askedBy = nullptr; // the handle whose request it answers
 };
 
 struct HandleState {
@@ -99,6 +102,7 @@ struct VirtualBus::Core {
     std::vector<Physical> devices;
     std::vector<std::weak_ptr<HandleState>> handles;
     std::vector<std::shared_ptr<MonitorQueue>> monitors;
+    VirtualBus::WriteHook writeHook;
     int nextId = 1;
 
     Mouse* FindMouse(int type) {
@@ -157,14 +161,15 @@ struct VirtualBus::Core {
         }
     }
 
-    void Deliver(const Physical& d, size_t iface, const Report& report, bool reply, uint32_t readyAt) {
+    void Deliver(const Physical& d, size_t iface, const Report& report, bool reply, uint32_t readyAt,
+                 const HandleState* askedBy = nullptr) {
         ForHandles(d.id, iface, [&](HandleState& h) {
             // Keep the queue in delivery order: a late reply must not hold
             // back a report that is ready earlier.
             auto pos = std::find_if(h.queue.begin(), h.queue.end(), [&](const Queued& q) {
                 return static_cast<int32_t>(q.readyAt - readyAt) > 0;
             });
-            h.queue.insert(pos, Queued{readyAt, report, reply});
+            h.queue.insert(pos, Queued{readyAt, report, reply, askedBy});
             if (h.queue.size() > kQueueLimit) {
                 h.queue.pop_front();
             }
@@ -328,6 +333,14 @@ int VirtualHandle::Write(std::span<const uint8_t> data) {
     }
     const InterfaceDefinition& iface = dev->ifaces[st_->iface];
     const int written = static_cast<int>(data.size());
+    std::optional<std::vector<Report>> replayed;
+    if (c.writeHook && (iface.usagePage == kFirmwareUsagePage || iface.usagePage == kCommandUsagePage))
+        replayed = c.writeHook(data, iface.usagePage == kFirmwareUsagePage);
+    const auto deliverReplayed = [&] {
+        const uint32_t at = c.clock.TickCount() + kReplyDelayMs;
+        for (const Report& r : *replayed)
+            c.Deliver(*dev, st_->iface, r, false, at);
+    };
 
     if (iface.usagePage == kFirmwareUsagePage) {
         if (m->updater.HandleFrame(data)) {
@@ -336,6 +349,8 @@ int VirtualHandle::Write(std::span<const uint8_t> data) {
             m->fw.SetState(s);
             m->changed = true;
         }
+        if (replayed)
+            deliverReplayed();
         return written;
     }
     if (iface.usagePage != kCommandUsagePage) {
@@ -346,6 +361,13 @@ int VirtualHandle::Write(std::span<const uint8_t> data) {
         m->log.erase(m->log.begin(), m->log.begin() + kLogLimit / 2);
     }
     m->log.push_back(ReceivedFrame{dev->conn, std::vector<uint8_t>(data.begin(), data.end())});
+    if (replayed) {
+        m->fw.Handle(data, LinkFacts{true, m->battery, m->charging});
+        if (m->fw.TakeChanged())
+            m->changed = true;
+        deliverReplayed();
+        return written;
+    }
     if (m->fault.kind == Fault::Kind::Silent) {
         return written;
     }
@@ -364,11 +386,17 @@ int VirtualHandle::Write(std::span<const uint8_t> data) {
     if (!reply) {
         return written;
     }
-    // The firmware works on one request at a time: a reply nobody read is
-    // superseded by the new one.
-    c.ForHandles(dev->id, st_->iface,
-                 [](HandleState& h) { std::erase_if(h.queue, [](const Queued& q) { return q.reply; }); });
+    // The firmware works on one request at a time: a reply it has not sent
+    // yet is superseded by the new one, for every reader. A reply already
+    // sent sits in every open handle's queue, as on a hidraw node, so a
+    // second program sees it too; only the writer's own unread replies go
+    // (the writer has moved on to its next request).
     const uint32_t now = c.clock.TickCount();
+    c.ForHandles(dev->id, st_->iface, [&](HandleState& h) {
+        std::erase_if(h.queue, [&](const Queued& q) {
+            return q.reply && ((&h == st_.get() && q.askedBy == st_.get()) || !TimeReached(now, q.readyAt));
+        });
+    });
     if (TakeFaultTurn(m->fault, Fault::Kind::Interject)) {
         if (viaReceiver) {
             c.Deliver(*dev, st_->iface, ConnectionReport(m->linked, m->battery, m->charging), false, now);
@@ -385,7 +413,7 @@ int VirtualHandle::Write(std::span<const uint8_t> data) {
     m->lastReply = *reply;
     const uint32_t delay =
         m->fault.kind == Fault::Kind::Late ? static_cast<uint32_t>(m->fault.count) : kReplyDelayMs;
-    c.Deliver(*dev, st_->iface, *reply, true, now + delay);
+    c.Deliver(*dev, st_->iface, *reply, true, now + delay, st_.get());
     return written;
 }
 
@@ -656,6 +684,11 @@ void VirtualBus::ClearReceivedFrames(int deviceType) {
     if (Mouse* m = core_->FindMouse(deviceType)) {
         m->log.clear();
     }
+}
+
+void VirtualBus::SetWriteHook(WriteHook hook) {
+    std::lock_guard lk(core_->mu);
+    core_->writeHook = std::move(hook);
 }
 
 std::vector<int> VirtualBus::TakeChangedTypes() {

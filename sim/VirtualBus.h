@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ public:
     // (the last few thousand).
     std::vector<ReceivedFrame> ReceivedFrames(int deviceType) const;
     void ClearReceivedFrames(int deviceType);
+
+    // Answers written frames from elsewhere (a replayed recording): called,
+    // under the bus lock, with every frame written to a command interface
+    // or (`firmware`) to a firmware-update interface; the reports it returns
+    // are delivered to that interface in place of the mouse's reply. The
+    // firmware still handles each frame, so its stored settings, its
+    // version and the enumeration follow the session.
+    using WriteHook = std::function<std::vector<Report>(std::span<const uint8_t> frame, bool firmware)>;
+    void SetWriteHook(WriteHook hook);
 
     // Device types whose stored settings changed since the last call (the
     // server persists them).

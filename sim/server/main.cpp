@@ -24,12 +24,16 @@ void OnSignal(int) {
 
 void PrintUsage(FILE* to) {
     std::fputs("Usage:\n"
-               "  korvanel-virtual --socket PATH [--state DIR] [--plug LIST]...\n"
+               "  korvanel-virtual --socket PATH [--state DIR] [--plug LIST]... [--replay TRACE]\n"
                "      Serve virtual mice on the Unix socket PATH; clients reach them with\n"
                "      KORVANEL_HID=virtual:PATH. With --state, each mouse's stored settings\n"
                "      (and the last firmware image it accepted) live in DIR/mouse-TYPE.state\n"
                "      and survive a restart. LIST plugs devices at start: wired, receiver,\n"
                "      wired:TYPE, receiver:TYPE, or a comma-separated list of them.\n"
+               "      With --replay TRACE, the devices answer each written frame with the\n"
+               "      reports recorded after it in TRACE (a KORVANEL_TRACE file); the first\n"
+               "      frame that differs from the recording is printed, and the server exits\n"
+               "      1 when any differed or recorded frames were left unused.\n"
                "  korvanel-virtual --socket PATH ctl COMMAND [ARGS...]\n"
                "      Drive a running server; exit status 0 on success, 1 when the command\n"
                "      was refused, 2 when no server listens on PATH.\n\n",
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
             options.socketPath = argv[++i];
         } else if (arg == "--state" && hasValue) {
             options.stateDir = argv[++i];
+        } else if (arg == "--replay" && hasValue) {
+            options.replayFile = argv[++i];
         } else if (arg == "--plug" && hasValue) {
             if (!korvanel::sim::ParsePlugList(argv[++i], options.plugs)) {
                 std::fprintf(stderr, "korvanel-virtual: bad --plug value '%s'\n", argv[i]);
@@ -96,5 +102,8 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     server.Run();
     g_server = nullptr;
-    return 0;
+    std::string summary;
+    const bool passed = server.ReplayPassed(summary);
+    std::fputs(summary.c_str(), stderr);
+    return passed ? 0 : 1;
 }

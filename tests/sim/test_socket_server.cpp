@@ -269,6 +269,34 @@ TEST_F(InProcessServer, BrokenClientsAreDroppedWithoutHarmingOthers) {
         EXPECT_EQ(reply.type, wire::Type::WriteReply);
         EXPECT_EQ(wire::Reader(reply.body).I32(), -1);
     }
+    {
+        // Nine bytes: a control message claiming four thousand million words.
+        wire::UniqueFd raw = wire::ConnectUnix(socket);
+        const uint8_t nine[] = {5,    0,    0,    0,   static_cast<uint8_t>(wire::Type::Control),
+                                0xFF, 0xFF, 0xFF, 0xFF};
+        ASSERT_EQ(::send(raw.Get(), nine, sizeof nine, 0), 9);
+        wire::Message reply;
+        ASSERT_TRUE(wire::Receive(raw.Get(), reply)) << "the server answers instead of aborting";
+        EXPECT_EQ(reply.type, wire::Type::ControlReply);
+        EXPECT_EQ(wire::Reader(reply.body).U8(), 0);
+    }
+    {
+        // A client opening interface after interface gets a bounded number.
+        wire::UniqueFd raw = wire::ConnectUnix(socket);
+        std::string path;
+        for (const HidDeviceInfo& info : good->Enumerate(0x1209, 0x0001))
+            if (info.usagePage == 0xFF01)
+                path = info.path;
+        int opened = 0;
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(wire::Send(raw.Get(), wire::Type::Open, wire::Writer().Str(path).Body()));
+            wire::Message reply;
+            ASSERT_TRUE(wire::Receive(raw.Get(), reply));
+            opened += wire::Reader(reply.body).U32() != 0 ? 1 : 0;
+        }
+        EXPECT_GT(opened, 0);
+        EXPECT_LT(opened, 100);
+    }
     EXPECT_TRUE(Transact(*dev, ReadRequest(0x10))) << "the good client is still served";
 }
 

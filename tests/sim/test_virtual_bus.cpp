@@ -232,5 +232,44 @@ TEST(VirtualBus, HandlesFailCleanlyWithoutOutputReportsOrBus) {
     EXPECT_EQ(a->ReadTimeout(buf, 10), -1);
 }
 
+// Two programs on one node: each reads every report the interface sends,
+// its own replies and the other's, each exactly once and whole.
+TEST(VirtualBus, EveryOpenHandleReceivesEveryReportCutNeverSplit) {
+    ManualClock clock;
+    VirtualBus bus(clock);
+    bus.Plug(1, Connection::Wired);
+    auto a = OpenInterface(bus, 0x0001, kCommandUsagePage);
+    auto b = OpenInterface(bus, 0x0001, kCommandUsagePage);
+    ASSERT_TRUE(a && b);
+
+    auto reply = Transact(*a, ReadRequest(0x10));
+    ASSERT_TRUE(reply);
+    Bytes seen(65, 0);
+    ASSERT_EQ(b->ReadTimeout(seen, 30), 64) << "the other handle hears the reply too";
+    EXPECT_EQ(Bytes(seen.begin(), seen.begin() + 33), *reply);
+    EXPECT_EQ(b->ReadTimeout(seen, 30), 0) << "once";
+
+    // B's request must not take A's unread reply away, nor A's B's.
+    ASSERT_GT(a->Write(ReadRequest(0x20)), 0);
+    clock.Advance(5);
+    ASSERT_GT(b->Write(ReadRequest(0x10)), 0);
+    clock.Advance(5);
+    Bytes first(33, 0);
+    ASSERT_EQ(a->ReadTimeout(first, 30), 33);
+    EXPECT_EQ(first[0], 0x20) << "A's own reply is still there";
+    ASSERT_EQ(a->ReadTimeout(first, 30), 33);
+    EXPECT_EQ(first[0], 0x10) << "then B's";
+
+    // A reply read with a short buffer is cut; the rest never comes back as
+    // a report of its own.
+    ASSERT_EQ(b->ReadTimeout(first, 30), 33);
+    ASSERT_EQ(b->ReadTimeout(first, 30), 33);
+    ASSERT_GT(a->Write(ReadRequest(0x10)), 0);
+    Bytes small(8, 0);
+    EXPECT_EQ(a->ReadTimeout(small, 30), 8);
+    EXPECT_EQ(small[0], 0x10);
+    EXPECT_EQ(a->ReadTimeout(small, 30), 0) << "no second report made of the remainder";
+}
+
 } // namespace
 } // namespace korvanel::sim

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include "platform/FileDescriptor.h"
+#include "ui/main/InstanceRequest.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,24 +37,6 @@ struct InstancePaths {
 // without the guard rather than with a lock or socket someone else controls. A "/" in the caption becomes
 // "_"; a caption too long for a socket name is replaced by a fixed digest of it ("korvanel-<16 hex>").
 InstancePaths InstancePathsFor(std::string_view caption);
-
-struct InstanceRequest {
-    enum class Kind { Forward, Post } kind = Kind::Forward;
-    std::uint32_t message = 0;
-    std::intptr_t wParam = 0;
-    std::intptr_t lParam = 0;
-};
-
-// Parses one request line (without its line end). Numbers are decimal, or
-// hexadecimal with "0x"; a message may also be named "WM_COMMAND". Missing
-// WPARAM and LPARAM are 0. Anything else, extra words included, is nullopt.
-std::optional<InstanceRequest> ParseInstanceRequest(std::string_view line);
-std::string FormatInstanceRequest(const InstanceRequest& request);
-
-// The window messages other programs may post: 1691 (the main window itself
-// ignores it unless lParam is 610), 2022, and WM_COMMAND 100 and 102. The
-// worker's and the dialogs' private messages are not for outsiders.
-bool AcceptedFromOutside(const InstanceRequest& request);
 
 enum class RequestResult { Done, Refused, NoInstance };
 

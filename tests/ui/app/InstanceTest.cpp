@@ -3,6 +3,8 @@
 // process.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -52,6 +54,17 @@ TEST(InstanceRequestTest, ParsesWhatItShouldAndNothingElse) {
         {"post 0x", std::nullopt},
         {"post 1691 99999999999999999999999", std::nullopt},
         {"quit", std::nullopt},
+        // One sign only, and before the "0x"; the most negative number is
+        // read without negating anything out of range.
+        {"post 1691 --5", std::nullopt},
+        {"post 1691 0x-5", std::nullopt},
+        {"post 1691 -0x-5", std::nullopt},
+        {"post 1691 +5", std::nullopt},
+        {"post --1691", std::nullopt},
+        {"post 1691 --9223372036854775808", std::nullopt},
+        {"post 1691 -9223372036854775809", std::nullopt},
+        {"post 1691 -0x10 -9223372036854775808",
+         InstanceRequest{Kind::Post, 1691, -16, std::numeric_limits<std::intptr_t>::min()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
