@@ -57,7 +57,7 @@ void PrintState(Session& s) {
         firmware = text;
     }
     std::printf("# firmware=%s\n", firmware.c_str());
-    if (s.Window().ReceiverMarked() && m.connected == 0)
+    if ((s.Window().ReceiverMarked() || s.Connection().MouseAsleep()) && m.connected == 0)
         std::printf("# receiver=connected\n");
 }
 
@@ -190,6 +190,7 @@ int RunSet(std::vector<std::string> args) {
         }
         const int before = s.Connection().UnansweredCount();
         const int notSent = s.Connection().NotSentCount();
+        const int kept = s.Connection().PendingCount();
         for (int task : tasks)
             s.Run({task});
         s.Stop();
@@ -197,6 +198,11 @@ int RunSet(std::vector<std::string> args) {
             std::fprintf(stderr, "korvanelctl set: a stored value could not be read back; not every setting "
                                  "was sent\n");
             return kExitFailed;
+        }
+        if (s.Connection().PendingCount() != kept) {
+            std::fprintf(stderr, "korvanelctl set: the values are stored and will be sent when the mouse "
+                                 "wakes\n");
+            return kExitPending;
         }
         // Discover has said already when the mouse did not answer.
         if (found == kExitOk && s.Connection().UnansweredCount() != before) {
@@ -355,7 +361,8 @@ const CommandRegistrar kSet{Command{
     "set",
     "set [--model TYPE] KEY VALUE [KEY VALUE...]",
     "Store values in the current profile as the settings pages do, then write them to the\n"
-    "mouse. Keys: " +
+    "mouse. While the mouse is asleep or out of range the values are stored and sent when\n"
+    "it wakes (exit 4). Keys: " +
         std::string(SettableKeysText()) + ".",
     RunSet,
     52,
