@@ -361,9 +361,10 @@ const CommandRegistrar kSet{Command{
     "set",
     "set [--model TYPE] KEY VALUE [KEY VALUE...]",
     "Store values in the current profile as the settings pages do, then write them to the\n"
-    "mouse. While the mouse is asleep or out of range the values are stored and sent when\n"
-    "it wakes (exit 4). Keys: " +
-        std::string(SettableKeysText()) + ".",
+    "mouse. Keys: " +
+        std::string(SettableKeysText()) +
+        ".\nWhile the mouse is asleep or out of range the values are stored and sent when it\n"
+        "wakes (exit 4).",
     RunSet,
     52,
 }};

@@ -427,8 +427,8 @@ const CommandRegistrar kKey{Command{
     "FUNCTION: mouse, keyboard, media, macro, dpi, special, repeat, shortcut, disabled or\n"
     "default; VALUE and VALUE2 are the stored numbers (repeat: INTERVAL COUNT; macro: the\n"
     "macro id); keyboard also takes a combination such as ctrl+shift+a or win+d. The left\n"
-    "button (key code 0) changes only with --yes. While the mouse is asleep or out of range the\n"
-    "function is stored and sent when it wakes (exit 4).",
+    "button (key code 0) changes only with --yes. While the mouse is asleep or out of\n"
+    "range the function is stored and sent when it wakes (exit 4).",
     RunKey,
     57,
 }};

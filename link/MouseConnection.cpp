@@ -15,6 +15,7 @@
 #include "link/ProfileSnapshot.h"
 #include "link/Tasks.h"
 #include "link/Trace.h"
+#include "platform/Files.h"
 #include "platform/HidWait.h"
 #include "platform/NumberText.h"
 #include "shell/Language.h"
@@ -152,8 +153,15 @@ bool MouseConnection::KeepForWake(int task) {
 void MouseConnection::SettingSent(int task) {
     // The mouse holds the group now: the wake has nothing left to send for
     // it. Without a record (the usual case) this is one look at the folder.
+    PendingSettings record(db_.Path());
+    if (record.Path().empty() || !IsRegularFile(record.Path()))
+        return;
     const int one[] = {task};
-    PendingSettings(db_.Path()).Remove(one);
+    record.Remove(one);
+    // Nothing waits any more: the state line says how the mouse is reached.
+    if (record.Read().empty() && ModelPresent())
+        port_.SetWindowTitle(Devices().CurrentConnectionKind() == kConnectionWireless ? kTitleWireless
+                                                                                      : kTitleWired);
 }
 
 void MouseConnection::SendPendingSettings() {

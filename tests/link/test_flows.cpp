@@ -221,8 +221,10 @@ TEST_F(FlowTest, AMissedWriteOverTheRadioIsKeptForTheWake) {
     EXPECT_TRUE(window.Has("settings pending"));
     EXPECT_EQ(PendingSettings(db.Path()).Read(), (std::vector<int>{11}));
     ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::None, 0}));
+    window.ClearLog();
     EXPECT_TRUE(connection.SendReportRate()); // sent after all: nothing waits any more
     EXPECT_TRUE(PendingSettings(db.Path()).Read().empty());
+    EXPECT_TRUE(window.Has("title 52")); // the state line is the connection's again
 }
 
 TEST_F(FlowTest, WiredFailureLeavesTheWindowAlone) {
