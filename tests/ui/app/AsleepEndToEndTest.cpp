@@ -36,13 +36,16 @@ TEST_F(AsleepEndToEndTest, StartedAsleepLooksAsleepAndAChangeWaitsForTheWake) {
     StartProgram();
 
     const std::string notice = "ctl." + std::to_string(ids::kNoDeviceNotice);
+    const std::string asleepText = "Mouse asleep or out of range. Move it or click a button to wake it.";
+    // Before the first look at the mice the window says there is none.
+    EXPECT_TRUE(WaitForTitle(ids::kNoDeviceNotice, asleepText)) << ControlNow(ids::kNoDeviceNotice).title;
     State atStart = WaitFor({{"state_text_id", "50"}, {"model_present", "0"}});
     EXPECT_EQ(atStart["state_text_id"], "50") << "not the asleep view";
     EXPECT_EQ(atStart["model_present"], "0");
     EXPECT_EQ(atStart["page"], "1");
     const Control startNotice = ControlOf(atStart, notice);
     EXPECT_TRUE(startNotice.visible);
-    EXPECT_EQ(startNotice.title, "Mouse asleep or out of range. Move it or click a button to wake it.");
+    EXPECT_EQ(startNotice.title, asleepText);
 
     // Stored while the mouse sleeps; the mouse keeps its own value.
     const std::string rateBefore = FirmwareValue(session_.VirtualCtlOutput({"state"}), "report_rate");
@@ -61,6 +64,7 @@ TEST_F(AsleepEndToEndTest, StartedAsleepLooksAsleepAndAChangeWaitsForTheWake) {
 
     // Falling asleep while the program runs: the same view as at the start.
     ASSERT_EQ(session_.VirtualCtl({"link", "off"}), 0);
+    EXPECT_TRUE(WaitForTitle(ids::kNoDeviceNotice, asleepText));
     State asleep = WaitFor({{"state_text_id", "50"}, {"model_present", "0"}});
     EXPECT_EQ(asleep["state_text_id"], atStart["state_text_id"]);
     EXPECT_EQ(asleep["page"], atStart["page"]);
