@@ -20,6 +20,7 @@ enum ExitCode : int {
     kExitFailed = 1,   // the mouse did not answer, or the command failed
     kExitUsage = 2,    // bad command line
     kExitNoDevice = 3, // no supported device present
+    kExitPending = 4,  // the mouse is asleep: the change is stored and goes out when it wakes
 };
 
 // The version of this build, as --version prints it.

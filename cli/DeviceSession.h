@@ -337,6 +337,12 @@ inline int Discover(const char* command, Session& s, Environment& env) {
             std::fprintf(stderr, "korvanelctl %s: model %d is not connected\n", command, type);
         return kExitNoDevice;
     }
+    if (s.Connection().LastReadResult() != 1 && s.Connection().MouseAsleep()) {
+        std::fprintf(stderr,
+                     "korvanelctl %s: the mouse is asleep or out of range (only its receiver answers)\n",
+                     command);
+        return kExitFailed;
+    }
     if (s.Connection().LastReadResult() != 1) {
         std::fprintf(stderr, "korvanelctl %s: the mouse did not answer%s\n", command,
                      s.Devices().CurrentConnectionKind() == kConnectionWireless

@@ -68,7 +68,7 @@ std::vector<std::pair<std::string, std::string>> StateValues(Session& s) {
         firmware = text;
     }
     out.emplace_back("firmware", firmware);
-    if (s.Window().ReceiverMarked() && m.connected == 0)
+    if ((s.Window().ReceiverMarked() || s.Connection().MouseAsleep()) && m.connected == 0)
         out.emplace_back("receiver", "connected");
     return out;
 }
@@ -248,6 +248,7 @@ int RunSet(std::vector<std::string> args) {
         }
         const int before = s.Connection().UnansweredCount();
         const int notSent = s.Connection().NotSentCount();
+        const int kept = s.Connection().PendingCount();
         for (int task : tasks)
             s.Run({task});
         s.Stop();
@@ -255,6 +256,11 @@ int RunSet(std::vector<std::string> args) {
             std::fprintf(stderr, "korvanelctl set: a stored value could not be read back; not every setting "
                                  "was sent\n");
             return kExitFailed;
+        }
+        if (s.Connection().PendingCount() != kept) {
+            std::fprintf(stderr, "korvanelctl set: the values are stored and will be sent when the mouse "
+                                 "wakes\n");
+            return kExitPending;
         }
         // Discover has said already when the mouse did not answer.
         if (found == kExitOk && s.Connection().UnansweredCount() != before) {
@@ -415,7 +421,9 @@ const CommandRegistrar kSet{Command{
     "set [--model TYPE] KEY VALUE [KEY VALUE...]",
     "Store values in the current profile as the settings pages do, then write them to the\n"
     "mouse. Keys: " +
-        std::string(SettableKeysText()) + ".",
+        std::string(SettableKeysText()) +
+        ".\nWhile the mouse is asleep or out of range the values are stored and sent when it\n"
+        "wakes (exit 4).",
     RunSet,
     52,
 }};

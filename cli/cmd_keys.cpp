@@ -437,11 +437,17 @@ int RunKey(std::vector<std::string> args) {
             return kExitFailed;
         }
         const int before = s.Connection().UnansweredCount();
+        const int kept = s.Connection().PendingCount();
         if (view.slot_ >= 0)
             s.Connection().SetPendingMacro(view.slot_);
         s.Run({kTaskDownloadKeys});
         s.Stop();
         PrintButton(*button, logic, store, profile);
+        if (s.Connection().PendingCount() != kept) {
+            std::fprintf(stderr, "korvanelctl key: the function is stored and will be sent when the mouse "
+                                 "wakes\n");
+            return kExitPending;
+        }
         if (found == kExitOk && s.Connection().UnansweredCount() != before) {
             std::fprintf(stderr,
                          "korvanelctl key: the function is stored, but the mouse did not acknowledge it\n");
@@ -468,7 +474,8 @@ const CommandRegistrar kKey{Command{
     "FUNCTION: mouse, keyboard, media, macro, dpi, special, repeat, shortcut, disabled or\n"
     "default; VALUE and VALUE2 are the stored numbers (repeat: INTERVAL COUNT; macro: the\n"
     "macro id); keyboard also takes a combination such as ctrl+shift+a or win+d. The left\n"
-    "button (key code 0) changes only with --yes.",
+    "button (key code 0) changes only with --yes. While the mouse is asleep or out of\n"
+    "range the function is stored and sent when it wakes (exit 4).",
     RunKey,
     57,
 }};

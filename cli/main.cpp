@@ -117,7 +117,9 @@ void PrintHelp(FILE* out) {
         }
     }
     std::fprintf(out, "\nExit status: 0 success, 1 the command failed or the mouse did not answer,\n"
-                      "2 usage error, 3 no supported device present or the command's model not connected.\n"
+                      "2 usage error, 3 no supported device present or the command's model not connected,\n"
+                      "4 (set, key) the mouse is asleep or out of range: the change is stored and is sent\n"
+                      "when the mouse wakes.\n"
                       "A command works on one model: --model TYPE, else the stored current model, else\n"
                       "the only model connected (get, profiles and db-path: else the first model).\n"
                       "Environment: KORVANEL_HID=virtual:SOCKET talks to korvanel-virtual instead of\n"

@@ -133,18 +133,17 @@ ReportBuffer KeyTableFrame(const KeyTable& table) {
 int EncodeMacroEvents(std::span<const MacroItem> items, std::vector<uint8_t>& out) {
     out.clear();
     int events = 0;
-    int pending = 0; // delay accumulated since the last event
+    int pending = 0;      // delay accumulated since the last event
+    bool delayed = false; // a delay record stands after the last event
     auto setDelay = [&](int delay) {
         const std::size_t at = out.size() - 4;
         out[at + 1] = static_cast<uint8_t>(delay & 0xFF);
         out[at + 2] = static_cast<uint8_t>((delay >> 8) & 0xFF);
     };
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const MacroItem& item = items[i];
+    for (const MacroItem& item : items) {
         if (item.type == static_cast<int>(MacroItemType::Delay)) {
             pending += item.value;
-            if (i + 1 == items.size() && events > 0)
-                setDelay(pending);
+            delayed = true;
             continue;
         }
         if (item.type < static_cast<int>(MacroItemType::KeyDown) ||
@@ -182,7 +181,12 @@ int EncodeMacroEvents(std::span<const MacroItem> items, std::vector<uint8_t>& ou
         }
         out.insert(out.end(), {code, 0x01, 0x00, key});
         ++events;
+        delayed = false;
     }
+    // The delays after the last event belong to it, also when records that
+    // are no events follow them.
+    if (delayed && events > 0)
+        setDelay(pending);
     return events;
 }
 

@@ -11,8 +11,11 @@
 #include "link/DpiCodec.h"
 #include "link/KeyDownload.h"
 #include "link/LightingRows.h"
+#include "link/PendingSettings.h"
 #include "link/ProfileSnapshot.h"
+#include "link/Tasks.h"
 #include "link/Trace.h"
+#include "platform/Files.h"
 #include "platform/HidWait.h"
 #include "platform/NumberText.h"
 #include "shell/Language.h"
@@ -113,18 +116,79 @@ bool MouseConnection::Exchange(ReportBuffer& buffer, std::size_t length) {
     return false;
 }
 
-bool MouseConnection::SendSetting(ReportBuffer frame, Command command, const char* failureTrace) {
+bool MouseConnection::SendSetting(ReportBuffer frame, Command command, int task, const char* failureTrace) {
     if (std::exchange(storedReadFailed_, false)) {
         // A value missing from the frame would reach the mouse as 0.
         TraceLine(kTraceLevel, "%s: a stored value could not be read; nothing was sent", failureTrace);
         ++notSent_;
         return false;
     }
-    if (Exchange(frame, WrittenLength(command)))
+    // A sleeping mouse answers nothing: waiting out a time-out per frame
+    // would gain nothing, the wake sends the group.
+    if (asleep_.load())
+        return KeepForWake(task);
+    if (Exchange(frame, WrittenLength(command))) {
+        SettingSent(task);
         return true;
+    }
     TraceLine(kTraceLevel, "%s", failureTrace);
+    if (Devices().CurrentConnectionKind() == kConnectionWireless)
+        KeepForWake(task);
     NoResponse();
     return false;
+}
+
+bool MouseConnection::KeepForWake(int task) {
+    const int one[] = {task};
+    if (!PendingSettings(db_.Path()).Add(one))
+        TraceLine(kTraceLevel,
+                  "task %d: the mouse is not reachable and its pending record could not be written", task);
+    else
+        TraceLine(kTraceLevel, "task %d: the mouse is not reachable; the setting is kept for its wake", task);
+    ++pendingCount_;
+    port_.ShowSettingsPending();
+    return false;
+}
+
+void MouseConnection::SettingSent(int task) {
+    // The mouse holds the group now: the wake has nothing left to send for
+    // it. Without a record (the usual case) this is one look at the folder.
+    PendingSettings record(db_.Path());
+    if (record.Path().empty() || !IsRegularFile(record.Path()))
+        return;
+    const int one[] = {task};
+    record.Remove(one);
+    // Nothing waits any more: the state line says how the mouse is reached.
+    if (record.Read().empty() && ModelPresent())
+        port_.SetWindowTitle(Devices().CurrentConnectionKind() == kConnectionWireless ? kTitleWireless
+                                                                                      : kTitleWired);
+}
+
+void MouseConnection::SendPendingSettings() {
+    PendingSettings record(db_.Path());
+    const std::vector<int> pending = record.Read();
+    if (pending.empty())
+        return;
+    TraceLine(kTraceLevel, "the mouse answers again: %zu setting groups kept for it are written",
+              pending.size());
+    auto waiting = [&](int task) { return std::find(pending.begin(), pending.end(), task) != pending.end(); };
+    std::vector<int> done;
+    // In the order a whole profile goes out.
+    if (waiting(kTaskDownloadKeys) && SendKeyTableWith(true))
+        done.push_back(kTaskDownloadKeys);
+    if (waiting(kTaskSetLightMode) && (!port_.ModelFacts().lighting || SendLightMode()))
+        done.push_back(kTaskSetLightMode);
+    if (waiting(kTaskSetDpiStages) && SendDpiStages())
+        done.push_back(kTaskSetDpiStages);
+    if (waiting(kTaskSetDpiColours) && SendDpiColours())
+        done.push_back(kTaskSetDpiColours);
+    if (waiting(kTaskSetReportRate) && SendReportRate())
+        done.push_back(kTaskSetReportRate);
+    if (waiting(kTaskSetAdvancedSensor) && SendAdvanced())
+        done.push_back(kTaskSetAdvancedSensor);
+    if (waiting(kTaskSetSleepOptions) && SendSleepOptions())
+        done.push_back(kTaskSetSleepOptions);
+    record.Remove(done);
 }
 
 MouseState MouseConnection::State() const {
@@ -211,8 +275,14 @@ void MouseConnection::ApplyInfo(const MouseInfo& info, bool updateBattery) {
         state_.sensor = info.sensor;
         state_.minDpi = range.minDpi;
         state_.maxDpi = range.maxDpi;
-        state_.rateOptions = info.rateOptions;
         state_.connected = info.connected;
+        // A receiver whose mouse is asleep answers for it with a battery
+        // and a report-rate set it has not read from the mouse: only a
+        // connected mouse's are taken.
+        if (info.connected == 0)
+            updateBattery = false;
+        else
+            state_.rateOptions = info.rateOptions;
         if (updateBattery) {
             state_.charging = info.charging;
             state_.battery = info.battery;
@@ -238,6 +308,7 @@ bool MouseConnection::QueryInformation(bool first) {
             ok = Exchange(b, kShortReport);
         }
     }
+    infoAnswered_ = ok;
     if (ok) {
         // The reconnection query leaves the battery to the connection report.
         ApplyInfo(ParseMouseInfo(b), first);
@@ -265,19 +336,34 @@ bool MouseConnection::RereadMouseConfiguration() {
 bool MouseConnection::ReadAfterInformation(bool withVersion) {
     if (State().connected == 0) {
         TraceLine(kTraceLevel, "无线设备未连接");
-        NoResponse();
+        // The receiver answers that its mouse is not there: the same asleep
+        // view as when the mouse falls asleep while the program runs.
+        if (infoAnswered_ && Devices().CurrentConnectionKind() == kConnectionWireless)
+            ShowMouseAsleep(WindowDeviceType(), false);
+        else
+            NoResponse();
         lastRead_.store(0);
         return false;
     }
+    asleep_.store(false);
     lastRead_.store(1);
     const int type = WindowDeviceType();
+    bool readBefore;
     {
         std::lock_guard lock(stateMutex_);
-        if (readOnce_.count(type) > 0)
-            return true;
+        readBefore = readOnce_.count(type) > 0;
         readOnce_.insert(type);
     }
+    if (readBefore) {
+        SendPendingSettings();
+        return true;
+    }
+    // What was changed while the mouse could not be reached is newer than
+    // what it holds: those groups are written, not read.
+    readSkips_ = PendingSettings(db_.Path()).Read();
     ReadSettings();
+    readSkips_.clear();
+    SendPendingSettings();
     if (withVersion && Devices().CurrentConnectionKind() == kConnectionWireless) {
         ReportBuffer b = ReadRequest(Command::ReadReceiverVersion);
         if (Exchange(b, kShortReport)) {
@@ -300,8 +386,15 @@ void MouseConnection::ReadSettings() {
 
     std::vector<ConfigValue> values;
     std::optional<ReportBuffer> light;
-    for (Command c : {Command::ReadReportRate, Command::ReadDpiStages, Command::ReadDpiColours,
-                      Command::ReadLightMode, Command::ReadAdvancedSensor, Command::ReadSleepOptions}) {
+    const std::pair<Command, int> reads[] = {{Command::ReadReportRate, kTaskSetReportRate},
+                                             {Command::ReadDpiStages, kTaskSetDpiStages},
+                                             {Command::ReadDpiColours, kTaskSetDpiColours},
+                                             {Command::ReadLightMode, kTaskSetLightMode},
+                                             {Command::ReadAdvancedSensor, kTaskSetAdvancedSensor},
+                                             {Command::ReadSleepOptions, kTaskSetSleepOptions}};
+    for (const auto& [c, task] : reads) {
+        if (std::find(readSkips_.begin(), readSkips_.end(), task) != readSkips_.end())
+            continue; // kept for the mouse: its stored value goes out after the read
         ReportBuffer b = ReadRequest(c);
         if (!Exchange(b, kShortReport))
             continue; // the keys it would have written stay as they are
@@ -422,7 +515,7 @@ void MouseConnection::ReadAfterReconnection() {
 
 bool MouseConnection::SendReportRate() {
     return SendSetting(ReportRateFrame(ConfigInt(Profile(), "report_rate")), Command::SetReportRate,
-                       "0x02: 设置回报率失败");
+                       kTaskSetReportRate, "0x02: 设置回报率失败");
 }
 
 bool MouseConnection::SendDpiStages() {
@@ -432,7 +525,8 @@ bool MouseConnection::SendDpiStages() {
     s.count = ConfigInt(profile, "dpi_count");
     for (int n = 0; n < kDpiStages; ++n)
         s.dpi[n] = ConfigInt(profile, Key("dpi_group", n, "_value"));
-    return SendSetting(DpiStagesFrame(State().sensor, s), Command::SetDpiStages, "0x03: 设置鼠标DPI数据失败");
+    return SendSetting(DpiStagesFrame(State().sensor, s), Command::SetDpiStages, kTaskSetDpiStages,
+                       "0x03: 设置鼠标DPI数据失败");
 }
 
 bool MouseConnection::SendDpiColours() {
@@ -440,7 +534,8 @@ bool MouseConnection::SendDpiColours() {
     std::array<int, kDpiStages> colours{};
     for (int n = 0; n < kDpiStages; ++n)
         colours[n] = ConfigInt(profile, Key("dpi_group", n, "_rgb"));
-    return SendSetting(DpiColoursFrame(colours), Command::SetDpiColours, "0x04: 设置鼠标DPI颜色数据失败");
+    return SendSetting(DpiColoursFrame(colours), Command::SetDpiColours, kTaskSetDpiColours,
+                       "0x04: 设置鼠标DPI颜色数据失败");
 }
 
 bool MouseConnection::SendLightMode() {
@@ -457,20 +552,23 @@ bool MouseConnection::SendLightMode() {
             return true;
     }
     MakeLightModeActive(mode);
-    return SendSetting(LightModeFrame(row), Command::SetLightMode, "0x05: 设置灯光模式失败");
+    return SendSetting(LightModeFrame(row), Command::SetLightMode, kTaskSetLightMode,
+                       "0x05: 设置灯光模式失败");
 }
 
 bool MouseConnection::SendAdvanced() {
     const int profile = Profile();
     AdvancedSettings s{ConfigInt(profile, "liftoff_height"), ConfigInt(profile, "sensor_flag")};
-    return SendSetting(AdvancedFrame(s), Command::SetAdvancedSensor, "0x06: 设置鼠标高级参数失败");
+    return SendSetting(AdvancedFrame(s), Command::SetAdvancedSensor, kTaskSetAdvancedSensor,
+                       "0x06: 设置鼠标高级参数失败");
 }
 
 bool MouseConnection::SendSleepOptions() {
     const int profile = Profile();
     SleepSettings s{ConfigInt(profile, "sleep_light"), ConfigInt(profile, "move_wakeup"),
                     ConfigInt(profile, "move_closelight"), ConfigInt(profile, "button_respondtime")};
-    return SendSetting(SleepFrame(s), Command::SetSleepOptions, "0x07: 设置睡眠时间、移动关闭灯效使能");
+    return SendSetting(SleepFrame(s), Command::SetSleepOptions, kTaskSetSleepOptions,
+                       "0x07: 设置睡眠时间、移动关闭灯效使能");
 }
 
 void MouseConnection::SwitchProfile(int profile) {
@@ -617,6 +715,14 @@ bool MouseConnection::SendMacro(int slot, int macroId) {
 }
 
 bool MouseConnection::SendKeyTable() {
+    return SendKeyTableWith(false);
+}
+
+// `everyMacro`: the wake after a key change the mouse missed sends the
+// events of every button's macro, as which slot waited is not known then.
+bool MouseConnection::SendKeyTableWith(bool everyMacro) {
+    if (asleep_.load())
+        return KeepForWake(kTaskDownloadKeys); // the bound macro goes with the table at the wake
     const int profile = Profile();
     std::vector<KeyMacroRecord> rows;
     db_.SelectKeyMacroRecords(profile, rows);
@@ -627,15 +733,16 @@ bool MouseConnection::SendKeyTable() {
         return h;
     };
 
-    if (macroPending_.exchange(false)) {
-        const int slot = pendingSlot_.exchange(-1);
+    if (macroPending_.exchange(false) || everyMacro) {
+        const int slot = everyMacro ? -1 : pendingSlot_.exchange(-1);
         for (const auto& r : rows) {
             if (r.fn_layer != 0 || r.macro_type != static_cast<int>(KeyFunctionType::Macro) ||
-                r.key_code != slot)
+                (slot >= 0 && r.key_code != slot))
                 continue;
             if (lookup(r.macro_value)) {
-                SendMacro(slot, r.macro_value);
-                break;
+                SendMacro(r.key_code, r.macro_value);
+                if (!everyMacro)
+                    break;
             }
         }
     }
@@ -646,9 +753,13 @@ bool MouseConnection::SendKeyTable() {
             ApplyKeyEntry(table, r, lookup);
     }
     ReportBuffer frame = KeyTableFrame(table);
-    if (Exchange(frame, kShortReport))
+    if (Exchange(frame, kShortReport)) {
+        SettingSent(kTaskDownloadKeys);
         return true;
+    }
     TraceLine(kTraceLevel, "0x09: 设置按键功能失败");
+    if (Devices().CurrentConnectionKind() == kConnectionWireless)
+        KeepForWake(kTaskDownloadKeys);
     NoResponse();
     return false;
 }
@@ -860,6 +971,7 @@ void MouseConnection::HandleConnectionReport(const ReportBuffer& b, int type) {
     ClosePopups();
     const bool connected = b[1] == 1;
     if (connected) {
+        asleep_.store(false); // the receiver has its mouse again
         SetModelPresent(true);
         port_.ShowDevicePages(true);
         const int kind =
@@ -870,16 +982,7 @@ void MouseConnection::HandleConnectionReport(const ReportBuffer& b, int type) {
         port_.ShowDeviceList(true);
         port_.SelectPageTab(1);
     } else {
-        SetModelPresent(false);
-        port_.SetWindowTitle(kTitleNoDevice);
-        port_.SelectPageTab(0);
-        port_.ShowDevicePages(false);
-        port_.ShowDeviceList(false);
-        port_.SetDeviceState(type, kConnectionWireless, kStateDisconnected);
-        Devices().SetState(type, kConnectionWireless, kStateDisconnected);
-        PollReceivers();
-        port_.StopMacroRecording();
-        port_.ShowDeviceList(OnlineModelCount() > 0);
+        ShowMouseAsleep(type, true);
     }
     if (b[2] != 0) {
         {
@@ -893,6 +996,21 @@ void MouseConnection::HandleConnectionReport(const ReportBuffer& b, int type) {
     }
     if (connected)
         ReadAfterReconnection();
+}
+
+void MouseConnection::ShowMouseAsleep(int type, bool pollReceivers) {
+    asleep_.store(true);
+    port_.SetDeviceState(type, kConnectionWireless, kStateDisconnected);
+    Devices().SetState(type, kConnectionWireless, kStateDisconnected);
+    if (pollReceivers)
+        PollReceivers();
+    SetModelPresent(false);
+    port_.SetWindowTitle(kTitleNoDevice);
+    port_.SelectPageTab(0);
+    port_.ShowDevicePages(false);
+    port_.ShowDeviceList(false);
+    port_.StopMacroRecording();
+    port_.ShowDeviceList(OnlineModelCount() > 0);
 }
 
 void MouseConnection::PollReceivers() {
@@ -921,7 +1039,9 @@ void MouseConnection::PollReceivers() {
 }
 
 void MouseConnection::NoResponse() {
-    if (Devices().CurrentConnectionKind() != kConnectionWireless)
+    // A mouse known to sleep keeps the asleep view: the receiver's answer
+    // does not make it present.
+    if (Devices().CurrentConnectionKind() != kConnectionWireless || asleep_.load())
         return;
     ClosePopups();
     port_.SetDeviceState(WindowDeviceType(), kConnectionWireless, kStateConnected);

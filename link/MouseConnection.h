@@ -139,6 +139,11 @@ public:
     int NotSentCount() const { return notSent_.load(); }
     // Outcome of the last configuration read: -1 none yet, 0 failed, 1 read.
     int LastReadResult() const { return lastRead_.load(); }
+    // The receiver answers while its mouse does not (asleep or out of
+    // range): settings are kept for its wake instead of sent.
+    bool MouseAsleep() const { return asleep_.load(); }
+    // Settings writes kept for the mouse's wake since construction.
+    int PendingCount() const { return pendingCount_.load(); }
 
 protected:
     void ModelLoaded() override;
@@ -159,7 +164,16 @@ private:
     };
 
     bool Exchange(ReportBuffer& buffer, std::size_t length);
-    bool SendSetting(ReportBuffer frame, Command command, const char* failureTrace);
+    bool SendSetting(ReportBuffer frame, Command command, int task, const char* failureTrace);
+    // The asleep view, the same whether the mouse was asleep when the
+    // program looked or fell asleep while it ran.
+    void ShowMouseAsleep(int deviceType, bool pollReceivers);
+    // Records `task`'s group for the wake and tells the window; false.
+    bool KeepForWake(int task);
+    void SettingSent(int task);
+    // After a read that reached the mouse: the groups kept for it.
+    void SendPendingSettings();
+    bool SendKeyTableWith(bool everyMacro);
     bool QueryInformation(bool first);
     bool ReadAfterInformation(bool withVersion);
     void ReadSettings();
@@ -207,6 +221,10 @@ private:
     std::optional<std::map<std::string, std::string, std::less<>>> profileValues_;
     int profileValuesOf_ = 0;
     std::atomic<int> lastRead_{-1};
+    std::atomic<bool> asleep_{false};
+    std::atomic<int> pendingCount_{0};
+    std::vector<int> readSkips_; // worker thread only: groups the running read leaves alone
+    bool infoAnswered_ = false;  // worker thread only: the last information query had a reply
     ProfileButton profileButton_{port_};
     std::function<std::string(int)> profileText_;
     std::mutex profilesMutex_;

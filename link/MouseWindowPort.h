@@ -79,6 +79,9 @@ public:
     virtual void ShowDevicePages(bool /*shown*/) {}
     // true: the device list; false: the no-device panel.
     virtual void ShowDeviceList(bool /*deviceList*/) {}
+    // A change could not reach the mouse (asleep or out of range): it is
+    // stored and goes out when the mouse wakes.
+    virtual void ShowSettingsPending() {}
 };
 
 } // namespace korvanel

@@ -57,6 +57,22 @@ private:
     FILE* pipe_ = nullptr;
 };
 
+std::string Trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+bool ReadFileText(const std::string& path, std::string& text) {
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
 TEST_F(DeviceCommands, ReadShowsWhatAFreshMouseHolds) {
     Start("wired:1");
     const Result r = Ctl("read");
@@ -199,9 +215,61 @@ TEST_F(DeviceCommands, SilentMouseBehindItsReceiver) {
     EXPECT_EQ(v.at("receiver"), "connected");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     const Result set = Ctl("set report_rate 2");
-    EXPECT_EQ(set.status, 1);
-    EXPECT_EQ(std::count(set.err.begin(), set.err.end(), '\n'), 1) << set.err;
+    EXPECT_EQ(set.status, 4);
+    EXPECT_NE(set.err.find("asleep"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("will be sent when the mouse wakes"), std::string::npos) << set.err;
     EXPECT_EQ(Ctl("get report_rate").out, "2\n"); // stored all the same
+}
+
+// The mouse off its receiver from the start: what the receiver answers for
+// it is not taken for the mouse's, and changes made meanwhile wait in the
+// pending record. At the wake they are written instead of being read over,
+// while what was not changed is still read from the mouse.
+TEST_F(DeviceCommands, ChangesMadeWhileTheMouseSleepsAreWrittenAtItsWake) {
+    Start("wired,receiver");
+    ASSERT_TRUE(Server({"unplug", "wired"}));
+    ASSERT_EQ(Ctl("read").status, 0); // the profile holds what the mouse holds
+    const auto before = State();
+    ASSERT_NE(before.at("report_rate"), "8");
+    ASSERT_NE(before.at("sleep_light"), "30");
+    // Changed on the mouse itself: the profile does not know yet.
+    ASSERT_TRUE(Server({"dpi-button"}));
+    const std::string mouseStage = State().at("dpi_index");
+    ASSERT_NE(mouseStage, before.at("dpi_index"));
+    ASSERT_TRUE(Server({"link", "off"}));
+
+    const Result asleep = Ctl("read");
+    EXPECT_EQ(asleep.status, 1);
+    const auto shown = KeyValues(asleep.out);
+    EXPECT_EQ(shown.at("connected"), "0");
+    EXPECT_EQ(shown.at("battery"), "0"); // never read: not the receiver's 80
+    EXPECT_NE(asleep.err.find("asleep or out of range"), std::string::npos) << asleep.err;
+
+    const Result set = Ctl("set report_rate 8");
+    EXPECT_EQ(set.status, 4) << set.err;
+    EXPECT_NE(set.err.find("stored and will be sent when the mouse wakes"), std::string::npos) << set.err;
+    const Result sleep = Ctl("set sleep_light 30");
+    EXPECT_EQ(sleep.status, 4) << sleep.err;
+    EXPECT_EQ(State().at("report_rate"), before.at("report_rate")); // nothing reached the mouse
+    const std::string pending = Trimmed(Ctl("db-path").out) + "-pending";
+    std::string record;
+    ASSERT_TRUE(ReadFileText(pending, record));
+    EXPECT_EQ(record, "11\n13\n");
+
+    ASSERT_TRUE(Server({"link", "on"}));
+    const Result awake = Ctl("read");
+    ASSERT_EQ(awake.status, 0) << awake.err;
+    const auto fw = State();
+    EXPECT_EQ(fw.at("report_rate"), "8");
+    EXPECT_EQ(fw.at("sleep_light"), "30");
+    const auto profile = KeyValues(awake.out);
+    EXPECT_EQ(profile.at("report_rate"), "8");
+    EXPECT_EQ(profile.at("sleep_light"), "30");
+    EXPECT_EQ(profile.at("dpi_index"), mouseStage); // not edited: read from the mouse
+    EXPECT_EQ(profile.at("battery"), "80");
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_EQ(Ctl("set report_rate 16").status, 0); // awake: written at once
+    EXPECT_EQ(State().at("report_rate"), "16");
 }
 
 // The receiver of model 1 and the cable of model 3 plugged at once (the

@@ -62,6 +62,7 @@ public:
     void SelectPageTab(int index) override { Log("tab " + std::to_string(index)); }
     void ShowDevicePages(bool shown) override { Log(shown ? "pages shown" : "pages hidden"); }
     void ShowDeviceList(bool list) override { Log(list ? "device list" : "no-device panel"); }
+    void ShowSettingsPending() override { Log("settings pending"); }
 };
 
 } // namespace korvanel::test

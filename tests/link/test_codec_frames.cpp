@@ -348,6 +348,13 @@ TEST(Macro, DelayFoldingAndKeys) {
         {"an unknown record writes nothing and loses no delay",
          {Item(M::KeyDown, 0x41), Item(M::Delay, 40), Item(static_cast<M>(9), 0), Item(M::KeyUp, 0x41)},
          {0x30, 40, 0, 0x04, 0xB0, 1, 0, 0x04}},
+        {"a delay before unknown records at the end stays with the last event",
+         {Item(M::KeyDown, 0x41), Item(M::KeyUp, 0x41), Item(M::Delay, 30), Item(static_cast<M>(9), 0)},
+         {0x30, 1, 0, 0x04, 0xB0, 30, 0, 0x04}},
+        {"delays on both sides of an unknown last record add up",
+         {Item(M::KeyDown, 0x41), Item(M::Delay, 20), Item(static_cast<M>(0), 0), Item(M::Delay, 280),
+          Item(static_cast<M>(7), 0)},
+         {0x30, 0x2C, 0x01, 0x04}},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> out;

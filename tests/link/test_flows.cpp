@@ -11,6 +11,7 @@
 #include "FlowFixture.h"
 #include "WaitUntil.h"
 #include "link/KeyDownload.h"
+#include "link/PendingSettings.h"
 #include "link/Trace.h"
 
 namespace korvanel {
@@ -118,17 +119,112 @@ TEST_F(FlowTest, ThreeInformationAttemptsWithTheirPauseThenNoResponse) {
     EXPECT_FALSE(window.Has("title 52"));
 }
 
-TEST_F(FlowTest, SleepingMouseBehindItsReceiverMarksTheReceiverOnce) {
-    Connect(sim::Connection::Receiver);
+// What the window is told about the mouse's view (title, tab, pages, list).
+std::vector<std::string> ViewLines(const std::vector<std::string>& log) {
+    std::vector<std::string> view;
+    for (const auto& line : log) {
+        if (line.rfind("title", 0) == 0 || line.rfind("tab", 0) == 0 || line.rfind("pages", 0) == 0 ||
+            line == "device list" || line == "no-device panel")
+            view.push_back(line);
+    }
+    return view;
+}
+
+// Asleep when the program starts or falling asleep while it runs: one view,
+// and no battery or report-rate set that only the receiver answered.
+TEST_F(FlowTest, AMouseAsleepAtStartLooksLikeOneThatFellAsleep) {
+    ASSERT_TRUE(bus.Plug(1, sim::Connection::Receiver));
     ASSERT_TRUE(bus.SetLinked(1, false));
-    connection.HandleNotification(); // the receiver reports the mouse gone
+    connection.InitialDiscovery();
     window.ClearLog();
+    connection.RefreshAndReadConfiguration(true);
+    const std::vector<std::string> atStart = ViewLines(window.log);
+    EXPECT_TRUE(connection.MouseAsleep());
+    EXPECT_FALSE(connection.ModelPresent());
+    EXPECT_EQ(connection.State().battery, 0);
+    EXPECT_EQ(connection.State().rateOptions, 4); // untouched, not the receiver's answer
+    EXPECT_FALSE(window.Has("battery 80 0"));
+    EXPECT_FALSE(window.Has("title 52"));
+
+    ASSERT_TRUE(bus.SetLinked(1, true));
+    connection.HandleNotification(); // the wake: the mouse is read
+    EXPECT_FALSE(connection.MouseAsleep());
+    EXPECT_EQ(connection.State().rateOptions, 7);
+    ASSERT_TRUE(bus.SetLinked(1, false));
+    window.ClearLog();
+    connection.HandleNotification();
+    EXPECT_TRUE(connection.MouseAsleep());
+    EXPECT_EQ(ViewLines(window.log), atStart);
+    EXPECT_NE(std::find(atStart.begin(), atStart.end(), "pages hidden"), atStart.end());
+    EXPECT_EQ(atStart.back(), "no-device panel");
+}
+
+// While the mouse sleeps a setting is not sent (no time-out per frame) but
+// kept for the wake, the window is told, and the asleep view stays.
+TEST_F(FlowTest, SettingsForASleepingMouseWaitForItsWake) {
+    ASSERT_TRUE(bus.Plug(1, sim::Connection::Receiver));
+    ASSERT_TRUE(bus.SetLinked(1, false)); // asleep before the program looks
+    connection.InitialDiscovery();
+    connection.RefreshAndReadConfiguration(true);
+    window.ClearLog();
+    Commands();
+    Set("report_rate", 2);
+    Set("sleep_light", 30);
+    const uint32_t start = clock.TickCount();
     EXPECT_FALSE(connection.SendReportRate());
     EXPECT_FALSE(connection.SendSleepOptions());
-    EXPECT_EQ(window.Count("title 52"), 1);
-    EXPECT_EQ(window.Count("entry 101 kind 1 state 1"), 1);
-    EXPECT_EQ(window.Count("entry 1 kind 1 state 1"), 2);
-    EXPECT_TRUE(connection.ModelPresent());
+    EXPECT_LT(clock.TickCount() - start, 100u);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(window.Count("settings pending"), 2);
+    EXPECT_FALSE(window.Has("title 52"));
+    EXPECT_FALSE(connection.ModelPresent());
+    EXPECT_EQ(PendingSettings(db.Path()).Read(), (std::vector<int>{11, 13}));
+
+    // The mouse's own stage changes meanwhile; the wake writes what waited
+    // and leaves the rest to the mouse.
+    sim::FirmwareState fw = Firmware();
+    fw.dpiIndex = 3;
+    ASSERT_TRUE(bus.SetFirmwareState(1, fw));
+    ASSERT_TRUE(bus.SetLinked(1, true));
+    connection.HandleNotification();
+    const Codes codes = Commands();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x12), 0); // the report rate is not read over
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x17), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x02), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x07), 1);
+    EXPECT_EQ(Firmware().reportRate, 2);
+    EXPECT_EQ(Firmware().sleepLight, 30);
+    EXPECT_EQ(Value("report_rate"), "2");
+    EXPECT_EQ(Value("dpi_index"), "3");
+    EXPECT_TRUE(PendingSettings(db.Path()).Read().empty());
+    EXPECT_FALSE(std::filesystem::exists(db.Path() + "-pending"));
+
+    // Asleep again after it was read: the wake only asks who it is, and
+    // still writes what waited.
+    ASSERT_TRUE(bus.SetLinked(1, false));
+    connection.HandleNotification();
+    Set("report_rate", 8);
+    EXPECT_FALSE(connection.SendReportRate());
+    EXPECT_EQ(Firmware().reportRate, 2);
+    ASSERT_TRUE(bus.SetLinked(1, true));
+    connection.HandleNotification();
+    EXPECT_EQ(Firmware().reportRate, 8);
+    EXPECT_TRUE(PendingSettings(db.Path()).Read().empty());
+}
+
+// A write the mouse misses although it was thought awake is kept as well.
+TEST_F(FlowTest, AMissedWriteOverTheRadioIsKeptForTheWake) {
+    Connect(sim::Connection::Receiver);
+    ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::Silent, 0}));
+    Set("report_rate", 4);
+    EXPECT_FALSE(connection.SendReportRate());
+    EXPECT_TRUE(window.Has("settings pending"));
+    EXPECT_EQ(PendingSettings(db.Path()).Read(), (std::vector<int>{11}));
+    ASSERT_TRUE(bus.SetFault(1, {sim::Fault::Kind::None, 0}));
+    window.ClearLog();
+    EXPECT_TRUE(connection.SendReportRate()); // sent after all: nothing waits any more
+    EXPECT_TRUE(PendingSettings(db.Path()).Read().empty());
+    EXPECT_TRUE(window.Has("title 52")); // the state line is the connection's again
 }
 
 TEST_F(FlowTest, WiredFailureLeavesTheWindowAlone) {

@@ -13,4 +13,8 @@ inline constexpr int kCharging = 905;        // charging state in the tray tip
 inline constexpr int kBatteryLowTitle = 906; // notice title
 inline constexpr int kBatteryLowBody = 907;  // %s model, %d level
 
+// A change the sleeping mouse could not take waits for its wake.
+inline constexpr int kAsleepChangesKept = 1150; // the asleep notice
+inline constexpr int kChangesKept = 1151;       // the state line
+
 } // namespace korvanel::texts

@@ -246,6 +246,7 @@ public:
     void SelectPageTab(int index) override;
     void ShowDevicePages(bool shown) override;
     void ShowDeviceList(bool deviceList) override;
+    void ShowSettingsPending() override;
 
     // ---- CatalogueView (GUI thread, during OnInitDialog)
     void ClearList() override;
@@ -332,7 +333,8 @@ private:
     int lastChosenType_ = 0;
     bool exitRequested_ = false;
     bool closed_ = false;
-    bool animating_ = false; // GUI thread
+    bool animating_ = false;       // GUI thread
+    bool settingsPending_ = false; // GUI thread: changes wait for the mouse's wake
     std::function<void()> forgetReads_;
     std::string modelAttr_; // the open model's file key (under modelMutex_)
     std::mutex profileMutex_;

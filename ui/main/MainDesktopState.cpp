@@ -108,7 +108,10 @@ void DeviceMainDlg::UpdateNoDeviceNotice() {
         if (record.state == kStateConnected)
             connected = true;
     }
-    frame.SetNotice(receiver && !connected ? texts::kMouseAsleep : 56);
+    if (receiver && !connected)
+        frame.SetNotice(settingsPending_ ? texts::kAsleepChangesKept : texts::kMouseAsleep);
+    else
+        frame.SetNotice(56);
 }
 
 void DeviceMainDlg::ChangeLanguageTo(int lcid) {

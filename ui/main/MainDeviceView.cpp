@@ -13,6 +13,8 @@
 #include "store/DeviceDatabase.h"
 #include "store/ProfileDefaults.h"
 #include "ui/dialogs/DPIMsgDlg.h"
+#include "ui/dialogs/SaveWaitDlg.h"
+#include "ui/main/DesktopTexts.h"
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/pages/ControlIds.h"
 #include "ui/main/pages/MainPages.h"
@@ -125,20 +127,37 @@ void DeviceMainDlg::ShowDeviceList(bool deviceList) {
     PostWindowMessage(kMsgDeviceView, kViewDeviceList, deviceList ? 1 : 0);
 }
 
+void DeviceMainDlg::ShowSettingsPending() {
+    PostWindowMessage(kMsgDeviceView, kViewSettingsPending, 0);
+}
+
 void DeviceMainDlg::OnDeviceView(WPARAM change, LPARAM value) {
     FramePage& frame = pages_->frame;
     switch (change) {
     case kViewStateText:
         frame.SetStateText(static_cast<int>(value));
+        frame.Control(ids::kStateText)->SetToolTip({});
         break;
     case kViewSelectTab:
         frame.SelectTab(static_cast<int>(value));
         break;
     case kViewDevicePages:
-        if (value)
+        if (value) {
+            settingsPending_ = false; // the mouse is back and gets what waited
             frame.ShowDevicePanels();
-        else
+        } else {
             frame.HideDevicePanels();
+        }
+        break;
+    case kViewSettingsPending:
+        // Not "saving": the change is stored and waits for the mouse.
+        settingsPending_ = true;
+        if (saveWait_)
+            saveWait_->ShowWindow(SW_HIDE);
+        frame.SetStateText(texts::kChangesKept);
+        frame.Control(ids::kStateText)->SetToolTip(GetText(texts::kAsleepChangesKept));
+        if (frame.Notice() == texts::kMouseAsleep)
+            frame.SetNotice(texts::kAsleepChangesKept);
         break;
     case kViewDeviceList:
         if (!value)

@@ -28,5 +28,7 @@ inline constexpr DUI::UINT kMsgConnectionState = DUI::WM_USER + 701;
 // The device link's view changes (wParam: MainViewChange, lParam: its value).
 inline constexpr DUI::UINT kMsgDeviceView = DUI::WM_USER + 702;
 enum MainViewChange : DUI::WPARAM { kViewStateText = 1, kViewSelectTab, kViewDevicePages, kViewDeviceList };
+// A change kept for the sleeping mouse (lParam unused).
+inline constexpr DUI::WPARAM kViewSettingsPending = kViewDeviceList + 1;
 
 } // namespace korvanel

@@ -251,9 +251,18 @@ TEST_F(MainWindowTest, TheNoMouseNoticeSaysWhyNoMouseCanBeUsed) {
     EXPECT_EQ(Frame().Notice(), 900);
     EXPECT_TRUE(Shown(59));
     EXPECT_EQ(Ctl(59)->GetTitle(), GetText(900));
+    // A change the sleeping mouse cannot take: not "saving", but kept for
+    // its wake, and the notice and the state line say so.
+    EXPECT_FALSE(win_->Mouse().SendReportRate());
+    uitest::Pump();
+    EXPECT_EQ(Frame().Notice(), 1150);
+    EXPECT_EQ(Ctl(59)->GetTitle(), GetText(1150));
+    EXPECT_EQ(Frame().StateText(), 1151);
+    win_->UpdateNoDeviceNotice(); // chosen again, it keeps saying so
+    EXPECT_EQ(Frame().Notice(), 1150);
     // Texts follow the language, the notice included.
     win_->ChangeLanguageTo(2052);
-    EXPECT_EQ(Ctl(59)->GetTitle(), GetTextFor(2052, 900));
+    EXPECT_EQ(Ctl(59)->GetTitle(), GetTextFor(2052, 1150));
     ChangeLanguage(1033, AppSettings());
 }
 
