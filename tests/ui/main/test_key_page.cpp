@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QKeyEvent>
 
+#include <thread>
+
 #include "MainWindowFixture.h"
 #include "link/MouseConnection.h"
 #include "profiles/KeyAssignment.h"
@@ -171,6 +173,23 @@ TEST_F(KeyPageTest, RepeatPanelRestoresAndMacroChoices) {
     EXPECT_FALSE(Row(2, r));
     EXPECT_EQ(Desc(2), GetText(108));
     EXPECT_EQ(List()->GetSelectItem(), 0);
+}
+
+TEST_F(KeyPageTest, CallsQueuedByTheWorkerAreDroppedWhenTheWindowCloses) {
+    OpenRead();
+    // The worker's last read hands rows and a macro refresh over to the
+    // window thread just before the exit; the window closes before the
+    // queue is served, taking its controls with it.
+    std::thread worker([&] {
+        win_->RefreshKeyList();
+        win_->RefreshMacroPage();
+    });
+    worker.join();
+    win_->OnClose();
+    uitest::Pump(); // would reach the key page's gone controls
+    EXPECT_EQ(win_->GetControl(70), nullptr);
+    win_.reset();
+    uitest::Pump();
 }
 
 TEST_F(KeyPageTest, ListFunctionAreaAndPictureNeverOverlap) {

@@ -36,7 +36,7 @@ KeyPage::KeyPage(MWindow& host)
                                                          [] { return CurrentLanguage(); }, nullptr}) {}
 
 KeyPage::~KeyPage() {
-    *alive_ = false;
+    Retire();
     capture_.StopCapture();
 }
 
@@ -224,8 +224,11 @@ void KeyPage::Layout(const MRect& client, double s) {
 void KeyPage::ShowRows(int profile, std::vector<KeyButton> buttons, std::vector<KeyMacroRecord> rows,
                        std::vector<MacroChoice> macros) {
     Manager::RunOnGui(
-        [this, profile, buttons = std::move(buttons), rows = std::move(rows),
+        [this, alive = alive_, profile, buttons = std::move(buttons), rows = std::move(rows),
          macros = std::move(macros)]() mutable {
+            // Rows handed over while the window closes find no controls.
+            if (!*alive)
+                return;
             logic_.SetProfile(profile);
             logic_.SetButtons(std::move(buttons));
             logic_.SetMacroChoices(std::move(macros));
@@ -265,8 +268,11 @@ void KeyPage::SelectButton(int index) {
 }
 
 void KeyPage::ShowButtonName() {
+    MControl* name = host_.GetControl(70);
+    if (!name)
+        return; // the window's controls are gone
     const auto item = keys_->GetItem(keys_->GetSelectItem());
-    host_.GetControl(70)->SetTitle(item ? item->name : std::string());
+    name->SetTitle(item ? item->name : std::string());
 }
 
 void KeyPage::SetDescription(int index, const std::string& text) {
