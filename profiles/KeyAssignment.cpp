@@ -350,7 +350,7 @@ void KeyAssignment::AssignDisabled() {
 }
 
 void KeyAssignment::RestoreKey() {
-    if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreMessage))
+    if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreKeyMessage))
         return;
     d_.store->Save(FunctionRecord(profile_, keyCode_, KeyFunctionType::Mouse, 0, 0, {}));
     if (const int index = IndexOf(keyCode_); index >= 0)

@@ -238,8 +238,9 @@ TEST(ReportRates, OfferedForOptionCounts) {
 }
 
 TEST(AdvancedControls, WhatEachControlShowsForStoredValues) {
-    EXPECT_EQ(SensorBoxesOf(53), (std::array<bool, 3>{true, false, true}));
-    EXPECT_EQ(SensorFlagOf({true, true, true}), 28) << "53 with box 516 ticked: the stray bits are dropped";
+    EXPECT_EQ(SensorBoxesOf(53), (std::array<bool, 3>{true, false, false}))
+        << "motion sync is not kept by the mouse";
+    EXPECT_EQ(SensorFlagOf({true, true, true}), 12) << "the stray bits and motion sync are dropped";
     EXPECT_EQ(SensorFlagOf({false, false, false}), 0);
     struct {
         const char* stored;

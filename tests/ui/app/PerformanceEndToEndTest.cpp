@@ -148,6 +148,28 @@ TEST_F(PerformanceEndToEndTest, EveryChangeReachesTheMouseAndSurvivesARestart) {
     EXPECT_EQ(ControlNow(231).title, "0");
 }
 
+TEST_F(PerformanceEndToEndTest, TypedResponseTimeReachesTheMouseAndMotionSyncIsNotOffered) {
+    WaitUntilRead();
+    Click(48, 2, "3");
+    ASSERT_NE(Mouse()["button_respondtime"], "15");
+    // Typed and left (as Enter or Tab end it): the mouse has it at once.
+    Type(139, "15");
+    EXPECT_EQ(MouseShows("button_respondtime", "15"), "15");
+    // Motion sync cannot be kept by the mouse: its box rests, unticked.
+    std::vector<bool> enabled;
+    std::istringstream in(ReadTextFile(session_.Path("auto/state.txt").toStdString()));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ctl.134=", 0) == 0)
+            enabled.push_back(ControlOf({{"x", line.substr(8)}}, "x").enabled);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false}));
+
+    StopProgram();
+    StartProgram();
+    WaitUntilRead();
+    Click(48, 2, "3");
+    EXPECT_TRUE(WaitForTitle(139, "15")) << ControlNow(139).title;
+}
+
 } // namespace
 } // namespace korvanel
 
