@@ -104,8 +104,10 @@ TEST_F(PerformanceEndToEndTest, EveryChangeReachesTheMouseAndSurvivesARestart) {
     ASSERT_FALSE(before[1]);
     Press(134, 1);
     EXPECT_EQ(MouseShows("sensor_option1", "1"), "1");
-    // Sleep after 5 minutes (stored as 30), wake on movement off.
-    Press(145, 2);
+    // Sleep after 5 minutes (stored as 30), wake on movement off. The
+    // mouse's own value (1, "0.2 min") stands first in the list, so five
+    // minutes is the fourth item until it is gone.
+    Press(145, 3);
     EXPECT_EQ(MouseShows("sleep_light", "30"), "30");
     const bool wake = ControlNow(143).checked;
     Press(143);
