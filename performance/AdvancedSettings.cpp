@@ -45,13 +45,16 @@ EditOutcome StoreLiftOff(DeviceDatabase& db, int profile, bool high) {
 }
 
 std::array<bool, 3> SensorBoxesOf(int flag) {
-    return {(flag & kSensorBits[0]) != 0, (flag & kSensorBits[1]) != 0, (flag & kSensorBits[2]) != 0};
+    std::array<bool, 3> boxes{};
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i] = SensorBoxStorable(i) && (flag & kSensorBits[i]) != 0;
+    return boxes;
 }
 
 int SensorFlagOf(const std::array<bool, 3>& boxes) {
     int flag = 0;
     for (std::size_t i = 0; i < boxes.size(); ++i)
-        if (boxes[i])
+        if (boxes[i] && SensorBoxStorable(i))
             flag += kSensorBits[i];
     return flag;
 }
@@ -80,6 +83,13 @@ EditOutcome SendResponseTime(DeviceDatabase& db, int profile, std::string_view t
     if (!StoreResponseTime(db, profile, text))
         return {};
     return EditOutcome::Queue(kTaskSetSleepOptions);
+}
+
+EditOutcome EnterResponseTime(DeviceDatabase& db, int profile, std::string_view text) {
+    std::string stored;
+    if (db.SelectConfigValue(profile, "button_respondtime", stored) && stored == text)
+        return {};
+    return SendResponseTime(db, profile, text);
 }
 
 std::optional<int> SleepItemOf(int stored) {

@@ -36,6 +36,13 @@ EditOutcome StoreLiftOff(DeviceDatabase& db, int profile, bool high);
 // The three sensor boxes and their bit values (4, 8, 16); bits no box shows
 // are dropped at the next change.
 inline constexpr std::array<int, 3> kSensorBits = {4, 8, 16};
+// The mouse's sensor frame carries the first two options only: motion sync
+// (16) cannot be stored in any of the models, so its box rests unticked.
+inline constexpr int kStorableSensorBits = 4 | 8;
+constexpr bool SensorBoxStorable(std::size_t box) {
+    return box < kSensorBits.size() && (kSensorBits[box] & kStorableSensorBits) != 0;
+}
+// The boxes as the mouse keeps them: an option it cannot store shows unticked.
 std::array<bool, 3> SensorBoxesOf(int flag);
 int SensorFlagOf(const std::array<bool, 3>& boxes);
 EditOutcome StoreSensorOptions(DeviceDatabase& db, int profile, const std::array<bool, 3>& boxes);
@@ -51,6 +58,9 @@ ResponseCommit CommitResponseTime(std::string_view typed);
 bool StoreResponseTime(DeviceDatabase& db, int profile, std::string_view text);
 // The edit activated: its text goes to the mouse.
 EditOutcome SendResponseTime(DeviceDatabase& db, int profile, std::string_view text);
+// The entry ended (Enter, Tab, the focus left): a value other than the
+// stored one is stored and goes to the mouse; the same value does nothing.
+EditOutcome EnterResponseTime(DeviceDatabase& db, int profile, std::string_view text);
 
 // The sleep-time items: minutes shown, six times that stored.
 inline constexpr std::array<int, 8> kSleepMinutes = {1, 2, 5, 6, 10, 15, 20, 30};

@@ -356,7 +356,7 @@ void KeyAssignment::AssignDisabled() {
 }
 
 void KeyAssignment::RestoreKey() {
-    if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreMessage))
+    if (!d_.view->Confirm(kTextRestoreTitle, kTextRestoreKeyMessage))
         return;
     if (!d_.store->Save(FunctionRecord(profile_, keyCode_, KeyFunctionType::Mouse, 0, 0, {}))) {
         d_.view->ShowNotStored();

@@ -208,6 +208,7 @@ inline constexpr int kTextLeftButtonTitle = 177;
 inline constexpr int kTextLeftButtonMessage = 176;
 inline constexpr int kTextRestoreTitle = 171;
 inline constexpr int kTextRestoreMessage = 170;
+inline constexpr int kTextRestoreKeyMessage = 1051; // the one button, not the whole profile
 inline constexpr int kTextRepeatTitle = 182;
 
 class DeviceDatabase;

@@ -238,8 +238,9 @@ TEST(ReportRates, OfferedForOptionCounts) {
 }
 
 TEST(AdvancedControls, WhatEachControlShowsForStoredValues) {
-    EXPECT_EQ(SensorBoxesOf(53), (std::array<bool, 3>{true, false, true}));
-    EXPECT_EQ(SensorFlagOf({true, true, true}), 28) << "53 with box 516 ticked: the stray bits are dropped";
+    EXPECT_EQ(SensorBoxesOf(53), (std::array<bool, 3>{true, false, false}))
+        << "motion sync is not kept by the mouse";
+    EXPECT_EQ(SensorFlagOf({true, true, true}), 12) << "the stray bits and motion sync are dropped";
     EXPECT_EQ(SensorFlagOf({false, false, false}), 0);
     struct {
         const char* stored;
@@ -290,7 +291,7 @@ TEST_F(ProfileStoreTest, EachAdvancedEditStoresItsKeysAndQueuesItsTask) {
          kTaskSetReportRate},
         {StoreLiftOff(db, profile, true), {{"liftoff_height", "2"}}, kTaskSetAdvancedSensor},
         {StoreSensorOptions(db, profile, {true, true, true}),
-         {{"sensor_flag", "28"}},
+         {{"sensor_flag", "12"}}, // motion sync is not kept
          kTaskSetAdvancedSensor},
         {StoreSleepTime(db, profile, SleepDataOf(5)), {{"sleep_light", "30"}}, kTaskSetSleepOptions},
         {StoreMoveOption(db, profile, "move_wakeup", true), {{"move_wakeup", "1"}}, kTaskSetSleepOptions},
@@ -307,6 +308,12 @@ TEST_F(ProfileStoreTest, EachAdvancedEditStoresItsKeysAndQueuesItsTask) {
     }
     EXPECT_TRUE(StoreResponseTime(db, profile, "20"));
     EXPECT_EQ(Stored("button_respondtime"), "20");
+    // An entry ending on the stored value sends nothing; another value is
+    // stored and sent.
+    EXPECT_TRUE(EnterResponseTime(db, profile, "20").Nothing());
+    const EditOutcome entered = EnterResponseTime(db, profile, "7");
+    EXPECT_EQ(entered.tasks, std::vector<int>{kTaskSetSleepOptions});
+    EXPECT_EQ(Stored("button_respondtime"), "7");
 }
 
 // An edit that could not be written (another program holds the file) sends

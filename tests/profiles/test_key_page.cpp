@@ -249,7 +249,8 @@ TEST_F(KeyPageLogic, RestoreOneButtonOrAllOfTheProfile) {
     EXPECT_EQ(store_.rows.size(), 4u);
     view_.answer = true;
     logic_.RestoreKey();
-    EXPECT_EQ(view_.questions.back(), std::make_pair(kTextRestoreTitle, kTextRestoreMessage));
+    // The one button's question is not the whole profile's.
+    EXPECT_EQ(view_.questions.back(), std::make_pair(kTextRestoreTitle, kTextRestoreKeyMessage));
     EXPECT_FALSE(store_.rows.count({1, 1}));
     EXPECT_TRUE(store_.rows.count({1, 0}));
     EXPECT_EQ(view_.descriptions[1], "T107");
@@ -262,6 +263,7 @@ TEST_F(KeyPageLogic, RestoreOneButtonOrAllOfTheProfile) {
     EXPECT_EQ(view_.selected, 0);
     EXPECT_EQ(view_.descriptions[0], "T106");
     EXPECT_EQ(view_.descriptions[2], "T108");
+    EXPECT_EQ(view_.questions.back(), std::make_pair(kTextRestoreTitle, kTextRestoreMessage));
     EXPECT_EQ(view_.downloads.size(), 2u);
 }
 

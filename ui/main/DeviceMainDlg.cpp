@@ -333,6 +333,10 @@ void DeviceMainDlg::OnClose() {
     // before either goes.
     StopWorker();
     StopDeviceMonitor();
+    // What the worker queued for the window before it stopped would reach
+    // controls that go with the window: it is dropped.
+    *alive_ = false;
+    pages_->Retire();
     SaveWindowPlacement();
     if (tray_) {
         tray_->Remove();

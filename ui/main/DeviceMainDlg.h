@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -339,6 +340,12 @@ private:
     std::string modelAttr_; // the open model's file key (under modelMutex_)
     std::mutex profileMutex_;
     std::string profileText_;
+    // The cards show each model's own firmware: the cable's release number
+    // is the mouse's, a receiver's is not; behind a receiver the mouse's
+    // comes from its version read. Worker thread, under cardsMutex_.
+    std::mutex cardsMutex_;
+    std::map<int, int> cardKind_;      // device type -> connection kind
+    std::map<int, int> mouseFirmware_; // device type -> release number
 
     std::mutex changesMutex_; // device changes waiting for the GUI thread
     std::deque<DeviceChange> changes_;

@@ -69,11 +69,27 @@ void DeviceMainDlg::MarkAllDevicesNotConnected() {
 }
 
 void DeviceMainDlg::SetDeviceState(int deviceType, int connectionKind, int state) {
+    {
+        std::lock_guard lock(cardsMutex_);
+        cardKind_[deviceType] = connectionKind;
+    }
     pages_->frame.DeviceList()->SetDeviceState(deviceType, connectionKind, state);
 }
 
 void DeviceMainDlg::SetDeviceVersion(int deviceType, int releaseNumber) {
-    pages_->frame.DeviceList()->SetDeviceVersion(deviceType, releaseNumber);
+    int shown = releaseNumber;
+    {
+        std::lock_guard lock(cardsMutex_);
+        if (cardKind_[deviceType] == kConnectionWireless) {
+            // The receiver's own number is not the mouse's firmware: the card
+            // waits for the mouse's (nothing shown until it is read).
+            const auto known = mouseFirmware_.find(deviceType);
+            shown = known != mouseFirmware_.end() ? known->second : 0;
+        } else {
+            mouseFirmware_[deviceType] = releaseNumber;
+        }
+    }
+    pages_->frame.DeviceList()->SetDeviceVersion(deviceType, shown);
 }
 
 int DeviceMainDlg::SelectDevice(int deviceType) {

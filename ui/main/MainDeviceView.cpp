@@ -75,6 +75,23 @@ void DeviceMainDlg::RefreshVersionLabels() {
 
 void DeviceMainDlg::ShowReceiverVersion(const std::string& shortVersion) {
     pages_->info.ShowReceiverVersion(shortVersion);
+    // The same number on the model's card ("1.26" is release 0x126).
+    std::string digits;
+    for (char c : shortVersion)
+        if (c != '.')
+            digits += c;
+    int release = 0;
+    if (!digits.empty() && digits.size() <= 6 &&
+        digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        release = std::stoi(digits, nullptr, 16);
+    if (release <= 0)
+        return;
+    const int type = devices_->CurrentDeviceType();
+    {
+        std::lock_guard lock(cardsMutex_);
+        mouseFirmware_[type] = release;
+    }
+    pages_->frame.DeviceList()->SetDeviceVersion(type, release);
 }
 
 void DeviceMainDlg::SetBatteryInfo(int level, int charging) {
@@ -248,7 +265,10 @@ void DeviceMainDlg::SetProfileButtonText(const std::string& text) {
         std::lock_guard lock(profileMutex_);
         profileText_ = text;
     }
-    GetControl(ids::kProfileButton)->SetTitle(text);
+    MControl* button = GetControl(ids::kProfileButton);
+    button->SetTitle(text);
+    // A long name ends in an ellipsis on the button; the whole name is here.
+    button->SetToolTip(text);
 }
 
 std::string DeviceMainDlg::ProfileButtonText() {

@@ -76,7 +76,14 @@ void ProfileController::OpenChooser() {
     setup.current = ActiveProfile();
     setup.importText = GetText(kImportText);
     setup.exportText = GetText(kExportText);
-    setup.rename = [&db](int id, const std::string& name) { return db.RenameProfile(id, name); };
+    setup.rename = [this, &db](int id, const std::string& name) {
+        if (!db.RenameProfile(id, name))
+            return false;
+        // The status button follows at once, not when the chooser closes.
+        if (id == ActiveProfile())
+            win_.SetProfileButtonText(DisplayName(name, GetText(kProfileWordText)));
+        return true;
+    };
     setup.request = [this](int request, int id) {
         win_.PostWindowMessage(kMsgProfileChooser, static_cast<WPARAM>(request), id);
     };

@@ -1,8 +1,10 @@
 // Pictures, texts, areas and the button family.
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "ui/skin/Controls.h"
 
@@ -135,11 +137,13 @@ void MButton::PaintButton(QPainter& p, const QRect& r, bool accent) {
     int index = int(st) + (checked && states >= 8 ? 4 : 0);
     if (!DrawSkin(p, r, GetSkin(), states, index))
         DrawFlat(p, r, st, accent, checked);
-    else if (checked && states < 8) {
+    if (checked && states < 8) {
+        // The checked mark is a bar on the leading edge, unlike the outline
+        // of the focus or the pointer.
         p.save();
-        p.setPen(QPen(SelectColor(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(SelectColor());
+        p.drawRoundedRect(QRectF(r.left() + 2, r.top() + 5, 4, std::max(4, r.height() - 10)), 2, 2);
         p.restore();
     }
 }
@@ -242,7 +246,12 @@ void CIconButton::Paint(QPainter& p, const QRect& r) {
         p.drawImage(ir, icon);
         text.setRight(ir.left() - 4);
     }
-    DrawTitle(p, text, GetTitle());
+    // A title longer than the face (a long profile name) ends in an
+    // ellipsis instead of running under the icon at both ends.
+    const QString title = QString::fromUtf8(GetTitle().c_str());
+    const QString fitted =
+        QFontMetrics(MakeQFont()).elidedText(title, Qt::ElideRight, std::max(0, text.width()));
+    DrawTitle(p, text, fitted.toStdString());
 }
 
 void CHelpButton::SetTitle(const std::string& title) {

@@ -324,6 +324,9 @@ public:
     static constexpr const char* kClassName = "MacroList";
     MacroList();
     void SetEditImage(const std::string& image);
+    // A click on the selected row's mark asks for the row's menu (code 9
+    // with the row and the screen position).
+    void MousePress(QMouseEvent* event) override;
     void Paint(QPainter& painter, const QRect& rect) override;
 
 private:
@@ -480,7 +483,7 @@ public:
 
 protected:
     int PositionAt(int x) const;
-    QRect Track(const QRect& rect) const;
+    virtual QRect Track(const QRect& rect) const;
     void PaintSlider(QPainter& painter, const QRect& rect, const QRect& track);
     int m_steps = 100;
     int m_progress = 0;
@@ -498,6 +501,8 @@ public:
     void SetDPIDesc(const std::string& minText, const std::string& maxText);
     std::pair<std::string, std::string> GetDPIDesc() const;
     void Paint(QPainter& painter, const QRect& rect) override;
+    // Between the range texts: where the thumb moves and the ticks stand.
+    QRect Track(const QRect& rect) const override;
 
 private:
     int m_mode = 0;
@@ -737,7 +742,7 @@ public:
         std::string picture; // full path of the model picture
         int kind = 0;        // 0 wired, 1 wireless
         int state = 0;       // 1 connected
-        int battery = 0;
+        int battery = -1;    // -1 not read: not drawn
         bool charging = false;
         int version = 0; // release number, shown as v%x with a dot before the last two digits
         bool operator==(const Entry&) const = default;

@@ -162,8 +162,17 @@ void DPIControl::MousePress(QMouseEvent* e) {
             Notify(NOTIFY_ITEM_MENU, WPARAM(i));
             return;
         }
+        // A value typed into the stage left behind is committed to that
+        // stage before another is chosen.
+        if (m_line && m_line->hasFocus() && i != GetSelectItem())
+            m_line->clearFocus();
         SetSelectItem(i);
         Notify(NOTIFY_CLICK, WPARAM(i));
+        // One click makes the stage's value ready for typing.
+        if (m_line && GetSelectItem() == i && m_line->isVisible()) {
+            m_line->setFocus(Qt::MouseFocusReason);
+            m_line->selectAll();
+        }
         return;
     }
 }
@@ -845,7 +854,7 @@ void CDeviceList::Paint(QPainter& p, const QRect& r) {
         }
         p.setFont(small);
         p.setPen(QColor(0x9A, 0xA0, 0xAA));
-        if (connected && e.kind == 1) {
+        if (connected && e.kind == 1 && e.battery >= 0) {
             QRect bat(box.right() - 100, y, 80, 24);
             int textLeft = DrawBattery(p, bat, e.battery, e.battery, e.charging, {batBk, batValue, charge},
                                        QColor(0x40, 0xD0, 0x80));
@@ -858,6 +867,8 @@ void CDeviceList::Paint(QPainter& p, const QRect& r) {
             p.drawText(QRect(modeRect.right() + 8, y, box.right() - modeRect.right() - 28, 24),
                        Qt::AlignVCenter | Qt::AlignLeft, Q(offline));
         y += 30;
+        // The battery's warning colour is its own, not the version's.
+        p.setPen(QColor(0x9A, 0xA0, 0xAA));
         if (e.version > 0)
             p.drawText(QRect(box.left() + 8, y, box.width() - 16, 22), Qt::AlignCenter,
                        Q(label + (label.empty() ? "v" : ": v") + ReleaseText(e.version)));

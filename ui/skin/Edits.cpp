@@ -17,6 +17,12 @@ EditField::EditField(QWidget* parent) : QLineEdit(parent) {
     pal.setColor(QPalette::HighlightedText, Qt::white);
     pal.setColor(QPalette::PlaceholderText, QColor(0x70, 0x76, 0x80));
     setPalette(pal);
+    // setText clears the modified state before it reports the change; typing
+    // sets it first.
+    QObject::connect(this, &QLineEdit::textChanged, [this](const QString& text) {
+        if (!isModified())
+            m_entryText = text;
+    });
 }
 
 void EditField::SetTextColor(const QColor& color) {
@@ -31,6 +37,8 @@ void EditField::SetTextColor(const QColor& color) {
 }
 
 void EditField::focusInEvent(QFocusEvent* e) {
+    m_entryText = text();
+    setModified(false);
     QLineEdit::focusInEvent(e);
     if (onFocusIn)
         onFocusIn();
@@ -43,9 +51,25 @@ void EditField::focusOutEvent(QFocusEvent* e) {
 }
 
 void EditField::keyPressEvent(QKeyEvent* e) {
-    // Enter and Escape end the entry the way leaving the field does.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+    // Enter ends the entry the way leaving the field does; Escape takes it
+    // back and commits nothing.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         clearFocus();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        const QString before = m_entryText;
+        if (text() != before) {
+            setText(before);
+            emit textEdited(before);
+        }
+        std::function<void()> leave = std::move(onFocusOut);
+        onFocusOut = nullptr;
+        clearFocus();
+        onFocusOut = std::move(leave);
+        // A copy: the owner may drop its handlers while it runs.
+        if (std::function<void()> cancel = onCancel)
+            cancel();
         return;
     }
     QLineEdit::keyPressEvent(e);

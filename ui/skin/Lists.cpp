@@ -2,11 +2,13 @@
 // the tab strip and the page container.
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "ui/skin/Controls.h"
 #include "ui/skin/EditField.h"
@@ -268,13 +270,21 @@ void MComboBox::Paint(QPainter& p, const QRect& r) {
                       Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
         p.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
-    } else if (GetCheck()) {
-        p.setPen(QPen(SelectColor(), 2));
-        p.setBrush(Qt::NoBrush);
+    }
+    // The mark of the current choice is a bar on the leading edge, unlike
+    // the outline of the focus or the pointer.
+    const bool checked = GetCheck();
+    if (checked) {
+        QColor tint = SelectColor();
+        tint.setAlpha(40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
         p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
+        p.setBrush(SelectColor());
+        p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 4, 4, std::max(4, r.height() - 8)), 2, 2);
     }
     int sel = GetCurSel();
-    DrawTitle(p, r.adjusted(8, 0, -26, 0), sel >= 0 ? GetItemText(sel) : GetTitle());
+    DrawTitle(p, r.adjusted(checked ? 14 : 8, 0, -26, 0), sel >= 0 ? GetItemText(sel) : GetTitle());
 }
 
 // --------------------------------------------------------------- list box
@@ -372,6 +382,7 @@ void DListBox::EditItem(int index) {
     editor->setText(QString::fromUtf8(GetItemText(index).c_str()));
     editor->selectAll();
     editor->onFocusOut = [this] { FinishEdit(true); };
+    editor->onCancel = [this] { FinishEdit(false); };
     editor->show();
     editor->setFocus();
 }
@@ -384,6 +395,7 @@ void DListBox::FinishEdit(bool commit) {
     m_editor = nullptr;
     m_editIndex = -1;
     static_cast<EditField*>(editor)->onFocusOut = nullptr;
+    static_cast<EditField*>(editor)->onCancel = nullptr;
     std::string text = editor->text().toStdString();
     editor->hide();
     editor->deleteLater();
@@ -414,7 +426,12 @@ void DListBox::Paint(QPainter& p, const QRect& r) {
                 p.drawRect(QRectF(row.left() + 2, row.top() + 4, 3, h - 8));
             }
         }
-        DrawTitle(p, row.adjusted(12, 0, -8, 0), items[i].text);
+        // A row longer than the list ends in an ellipsis.
+        const QRect textRect = row.adjusted(12, 0, -8, 0);
+        const QString fitted = QFontMetrics(MakeQFont())
+                                   .elidedText(QString::fromUtf8(items[i].text.c_str()), Qt::ElideRight,
+                                               std::max(0, textRect.width()));
+        DrawTitle(p, textRect, fitted.toStdString());
     }
     PaintScrollBar(p, r, top, visible, int(items.size()));
 }
@@ -425,6 +442,18 @@ MacroList::MacroList() {
 
 void MacroList::SetEditImage(const std::string& image) {
     Assign(m_editImage, image);
+}
+
+void MacroList::MousePress(QMouseEvent* e) {
+    const int index = ItemAt(int(e->position().y()));
+    const bool onMark = GetWidget() && e->position().x() >= GetWidget()->width() - GetItemHeight();
+    // Only the selected row draws the mark.
+    if (e->button() != Qt::LeftButton || index < 0 || index != GetCurSel() || !onMark) {
+        DListBox::MousePress(e);
+        return;
+    }
+    const QPoint at = e->globalPosition().toPoint();
+    Notify(NOTIFY_ITEM_MENU, WPARAM(index), LPARAM(at.x()) | (LPARAM(at.y()) << 16));
 }
 
 void MacroList::Paint(QPainter& p, const QRect& r) {
@@ -515,6 +544,10 @@ void ReporteCtrl::Paint(QPainter& p, const QRect& r) {
         QRectF box = QRectF(ReportRateCell(r, i, n)).adjusted(3, 3, -3, -3);
         bool selected = i == sel;
         QColor c = FromColorRef(GetItemColor(i));
+        // A dark rate colour (the deep blue of 2000 Hz) is lifted for the
+        // chosen tile's edge, so it stands out against the dark page.
+        if (c.lightnessF() < 0.6)
+            c = QColor::fromHslF(std::max(0.0f, c.hslHueF()), c.hslSaturationF(), 0.6f);
         p.setPen(QPen(selected ? c : QColor(0x3A, 0x40, 0x4C), selected ? 2 : 1));
         p.setBrush(selected ? c.darker(300) : QColor(0x1E, 0x21, 0x28));
         p.drawRoundedRect(box, 5, 5);

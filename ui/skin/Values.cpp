@@ -426,18 +426,39 @@ std::pair<std::string, std::string> DPISlider::GetDPIDesc() const {
     return {m_minText, m_maxText};
 }
 
+QRect DPISlider::Track(const QRect& r) const {
+    QRect t = MSliderBase::Track(r);
+    auto [lo, hi] = GetDPIDesc();
+    if (lo.empty() && hi.empty())
+        return t;
+    // The range texts sit at both ends; the track fills the middle, for the
+    // drawing and for the pointer alike.
+    QFontMetrics fm(MakeQFont());
+    t.setLeft(r.left() + fm.horizontalAdvance(QString::fromUtf8(lo.c_str())) + 12 + 8);
+    t.setRight(r.right() - fm.horizontalAdvance(QString::fromUtf8(hi.c_str())) - 12 - 8);
+    return t;
+}
+
 void DPISlider::Paint(QPainter& p, const QRect& r) {
-    DrawSkin(p, r, GetSkin(), 1, 0);
+    QRect t = Track(r);
+    // Ticks below the track from its first position to its last (the
+    // theme's bar image holds ticks over only the middle of its width):
+    // twenty steps, every fifth taller.
+    p.save();
+    constexpr int kTickSteps = 20;
+    for (int i = 0; i <= kTickSteps; ++i) {
+        const double x = t.left() + t.width() * double(i) / kTickSteps;
+        const bool major = i % 5 == 0;
+        p.setPen(QPen(QColor(0x8A, 0x92, 0x9E, major ? 200 : 120), 1));
+        p.drawLine(QPointF(x, t.bottom() + 8), QPointF(x, t.bottom() + (major ? 16 : 12)));
+    }
+    p.restore();
     auto [lo, hi] = GetDPIDesc();
     QFont font = MakeQFont();
     QFontMetrics fm(font);
     int lw = fm.horizontalAdvance(QString::fromUtf8(lo.c_str())) + 12;
     int hw = fm.horizontalAdvance(QString::fromUtf8(hi.c_str())) + 12;
-    QRect t = Track(r);
     if (!lo.empty() || !hi.empty()) {
-        // The range texts sit at both ends; the track fills the middle.
-        t.setLeft(r.left() + lw + 8);
-        t.setRight(r.right() - hw - 8);
         p.setFont(font);
         p.setPen(FromArgb(GetTextColor()));
         p.drawText(QRect(r.left(), r.top(), lw, r.height()), Qt::AlignCenter, QString::fromUtf8(lo.c_str()));

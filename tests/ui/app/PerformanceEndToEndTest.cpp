@@ -104,8 +104,10 @@ TEST_F(PerformanceEndToEndTest, EveryChangeReachesTheMouseAndSurvivesARestart) {
     ASSERT_FALSE(before[1]);
     Press(134, 1);
     EXPECT_EQ(MouseShows("sensor_option1", "1"), "1");
-    // Sleep after 5 minutes (stored as 30), wake on movement off.
-    Press(145, 2);
+    // Sleep after 5 minutes (stored as 30), wake on movement off. The
+    // mouse's own value (1, "0.2 min") stands first in the list, so five
+    // minutes is the fourth item until it is gone.
+    Press(145, 3);
     EXPECT_EQ(MouseShows("sleep_light", "30"), "30");
     const bool wake = ControlNow(143).checked;
     Press(143);
@@ -146,6 +148,28 @@ TEST_F(PerformanceEndToEndTest, EveryChangeReachesTheMouseAndSurvivesARestart) {
     EXPECT_EQ(ControlNow(218).value, "65280");
     EXPECT_EQ(ControlNow(232).title, "255");
     EXPECT_EQ(ControlNow(231).title, "0");
+}
+
+TEST_F(PerformanceEndToEndTest, TypedResponseTimeReachesTheMouseAndMotionSyncIsNotOffered) {
+    WaitUntilRead();
+    Click(48, 2, "3");
+    ASSERT_NE(Mouse()["button_respondtime"], "15");
+    // Typed and left (as Enter or Tab end it): the mouse has it at once.
+    Type(139, "15");
+    EXPECT_EQ(MouseShows("button_respondtime", "15"), "15");
+    // Motion sync cannot be kept by the mouse: its box rests, unticked.
+    std::vector<bool> enabled;
+    std::istringstream in(ReadTextFile(session_.Path("auto/state.txt").toStdString()));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ctl.134=", 0) == 0)
+            enabled.push_back(ControlOf({{"x", line.substr(8)}}, "x").enabled);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false}));
+
+    StopProgram();
+    StartProgram();
+    WaitUntilRead();
+    Click(48, 2, "3");
+    EXPECT_TRUE(WaitForTitle(139, "15")) << ControlNow(139).title;
 }
 
 } // namespace

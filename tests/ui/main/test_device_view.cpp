@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 #include "link/MouseConnection.h"
+#include "ui/main/pages/ControlIds.h"
 
 namespace korvanel::test {
 
@@ -79,6 +80,57 @@ TEST_F(MainWindowTest, ConfigurationReadFillsThePages) {
     EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), mode);
     EXPECT_NE(modes->GetItemText(modes->GetCurSel()), english);
     ChangeLanguage(1033, AppSettings());
+}
+
+TEST_F(MainWindowTest, HomeCardsShowEachModelsOwnValues) {
+    ASSERT_TRUE(bus_.Plug(1, sim::Connection::Wired));
+    Open();
+    Discover();
+    CDeviceList* cards = Frame().DeviceList();
+    const int k7 = cards->FindDevice(1), k5 = cards->FindDevice(2);
+    ASSERT_GE(k7, 0);
+    ASSERT_GE(k5, 0);
+    // A battery never read is not a battery of 0 %.
+    EXPECT_LT(cards->GetDevice(k5)->battery, 0);
+    // By cable the release number is the mouse's firmware.
+    const int cable = cards->GetDevice(k7)->version;
+    EXPECT_GT(cable, 0);
+    // Behind a receiver its own number is not shown: the card keeps the
+    // mouse's, then takes the mouse's version read, and a later discovery
+    // pass does not put the receiver's number back.
+    win_->SetDeviceState(1, kConnectionWireless, 1);
+    win_->SetDeviceVersion(1, 0x105);
+    EXPECT_EQ(cards->GetDevice(k7)->version, cable);
+    win_->ShowReceiverVersion("1.26");
+    EXPECT_EQ(cards->GetDevice(k7)->version, 0x126);
+    win_->SetDeviceVersion(1, 0x105);
+    EXPECT_EQ(cards->GetDevice(k7)->version, 0x126);
+    win_->SetDeviceState(1, kConnectionWired, 1);
+    win_->SetDeviceVersion(1, 0x123);
+    EXPECT_EQ(cards->GetDevice(k7)->version, 0x123);
+    // A model behind a receiver whose mouse was never read shows no number.
+    win_->SetDeviceState(2, kConnectionWireless, 1);
+    win_->SetDeviceVersion(2, 0x105);
+    EXPECT_EQ(cards->GetDevice(k5)->version, 0);
+}
+
+TEST_F(MainWindowTest, TheNotConnectedLabelShowsHoweverTheMouseWent) {
+    ASSERT_TRUE(bus_.Plug(1, sim::Connection::Wired));
+    Open();
+    Discover();
+    // Off its receiver: the state text, then the home page (as the link's
+    // report does it).
+    Frame().SetStateText(texts::kNoDevice);
+    Frame().SelectTab(0);
+    EXPECT_TRUE(Shown(44)) << "the label went with the home page";
+    // The cable pulled with no receiver: the same label.
+    Frame().ShowNoDevice();
+    EXPECT_TRUE(Shown(44));
+    EXPECT_EQ(Ctl(44)->GetTitle(), GetText(texts::kNoDevice));
+    // A connected mouse's home page leaves the state to its pages.
+    Frame().ShowConnected(kConnectionWired);
+    Frame().SelectTab(0);
+    EXPECT_FALSE(Shown(44));
 }
 
 TEST_F(MainWindowTest, TabStripRoutesByTabId) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QKeyEvent>
 
+#include <thread>
+
 #include "MainWindowFixture.h"
 #include "link/MouseConnection.h"
 #include "profiles/KeyAssignment.h"
@@ -171,6 +173,69 @@ TEST_F(KeyPageTest, RepeatPanelRestoresAndMacroChoices) {
     EXPECT_FALSE(Row(2, r));
     EXPECT_EQ(Desc(2), GetText(108));
     EXPECT_EQ(List()->GetSelectItem(), 0);
+}
+
+TEST_F(KeyPageTest, OnlyTheRowOfTheButtonsFunctionShowsAChoice) {
+    OpenRead();
+    const int lists[] = {73, 75, 77, 79, 81, 83};
+    // Exactly the list `current` shows an item and the active mark; the
+    // others show the dash (0: none does).
+    auto expectOnly = [&](int current, const char* when) {
+        for (int id : lists) {
+            auto* list = dynamic_cast<MListBase*>(Ctl(id, MComboBox2::kClassName));
+            ASSERT_NE(list, nullptr) << id;
+            EXPECT_EQ(list->GetCheck(), id == current) << when << ": list " << id;
+            EXPECT_EQ(list->GetCurSel() >= 0, id == current) << when << ": list " << id;
+            if (id != current) {
+                EXPECT_EQ(list->GetTitle(), "\xE2\x80\x94") << when << ": list " << id;
+            }
+        }
+    };
+    Send(68, NOTIFY_CLICK, 1); // the right button: a mouse function
+    expectOnly(73, "right button");
+    Send(68, NOTIFY_CLICK, 4);
+    Send(75, NOTIFY_CLICK, 1); // volume down
+    expectOnly(75, "media");
+    Send(81, NOTIFY_CLICK, 0); // DPI cycle
+    expectOnly(81, "dpi");
+    Send(89); // disabled: a button, no list
+    expectOnly(0, "disabled");
+    EXPECT_TRUE(Ctl(89, MButton2::kClassName)->GetCheck());
+    Send(68, NOTIFY_CLICK, 1);
+    expectOnly(73, "back on the right button");
+    EXPECT_FALSE(Ctl(89, MButton2::kClassName)->GetCheck());
+}
+
+TEST_F(KeyPageTest, TheKeyListTextScalesWithTheWindow) {
+    std::vector<std::pair<int, int>> seen; // text size, row height
+    for (auto [w, h] : {std::pair{1000, 606}, std::pair{1300, 788}, std::pair{1920, 1080}}) {
+        OpenRead(w, h);
+        Frame().SelectTab(1);
+        seen.emplace_back(List()->GetFont().size, List()->GetItemHeight());
+        win_.reset();
+        bus_.Unplug(1, sim::Connection::Wired);
+        uitest::Pump();
+    }
+    EXPECT_LT(seen[0].first, seen[1].first) << "too large at the minimum size";
+    EXPECT_LT(seen[1].first, seen[2].first) << "too small maximised";
+    EXPECT_LT(seen[0].second, seen[2].second);
+}
+
+TEST_F(KeyPageTest, CallsQueuedByTheWorkerAreDroppedWhenTheWindowCloses) {
+    OpenRead();
+    // The worker's last read hands rows and a macro refresh over to the
+    // window thread just before the exit; the window closes before the
+    // queue is served, taking its controls with it.
+    std::thread worker([&] {
+        win_->RefreshKeyList();
+        win_->RefreshMacroPage();
+    });
+    worker.join();
+    win_->OnClose();
+    uitest::Pump(); // would reach the key page's gone controls
+    EXPECT_EQ(win_->GetControl(70), nullptr);
+    win_.reset();
+    uitest::Pump();
 }
 
 TEST_F(KeyPageTest, ListFunctionAreaAndPictureNeverOverlap) {

@@ -24,6 +24,8 @@ namespace {
 
 using namespace DUI;
 
+constexpr int kLightSettingsBox = 198; // the effect settings' background
+
 class SettingsPageTest : public ProfileStoreTest {
 protected:
     void SetUp() override {
@@ -127,7 +129,17 @@ TEST_F(PerformancePageTest, EveryControlShowsTheStoredProfileAfterARefresh) {
     EXPECT_EQ(rates->GetItemText(6), "8000Hz");
     EXPECT_FALSE(Ctl(ids::kLiftOffLow)->GetCheck());
     EXPECT_TRUE(Ctl(ids::kLiftOffHigh)->GetCheck());
-    EXPECT_EQ(SensorBoxes(), (std::vector<bool>{true, false, true}));
+    // Motion sync (16 of 53) is not kept by the mouse: its box rests
+    // unticked and says why.
+    EXPECT_EQ(SensorBoxes(), (std::vector<bool>{true, false, false}));
+    std::vector<MControl*> boxes;
+    for (MControl* c : host.GetControls())
+        if (c->GetID() == ids::kSensorOptions)
+            boxes.push_back(c);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(boxes[0]->IsEnabled());
+    EXPECT_FALSE(boxes[2]->IsEnabled());
+    EXPECT_EQ(boxes[2]->GetToolTip(), GetText(1050));
     EXPECT_EQ(Ctl(ids::kResponseTime)->GetTitle(), "8");
     EXPECT_TRUE(Ctl(ids::kMoveWakeup)->GetCheck());
     EXPECT_FALSE(Ctl(ids::kMoveCloseLight)->GetCheck()) << "only 1 ticks the box";
@@ -147,6 +159,16 @@ TEST_F(PerformancePageTest, EveryControlShowsTheStoredProfileAfterARefresh) {
     EXPECT_EQ(rates->GetSelectKey(), 2);
     EXPECT_EQ(sleep->GetItemText(sleep->GetCurSel()), "7 " + GetText(537));
     EXPECT_EQ(Stored("sleep_light"), "42") << "nothing is stored back";
+    // The extra item stands where its time belongs: 1 (0.2 min) first.
+    EXPECT_EQ(sleep->GetItemData(3), 36);
+    EXPECT_EQ(sleep->GetItemData(4), 42);
+    Put("sleep_light", "1");
+    Refresh();
+    ASSERT_EQ(sleep->GetCount(), 9);
+    EXPECT_EQ(sleep->GetCurSel(), 0);
+    EXPECT_EQ(sleep->GetItemText(0), "0.2 " + GetText(537));
+    for (int i = 1; i < sleep->GetCount(); ++i)
+        EXPECT_LT(sleep->GetItemData(i - 1), sleep->GetItemData(i)) << i;
     Put("sleep_light", "30");
     Refresh();
     EXPECT_EQ(sleep->GetCount(), 8);
@@ -233,7 +255,8 @@ TEST_F(PerformancePageTest, OtherControlsStoreTheirKeysAndQueueTheirTasks) {
     Ctl(ids::kLiftOffLow)->SetCheck(true);
     page.OnNotify(ids::kLiftOffLow, NOTIFY_CLICK, 0, 0);
     EXPECT_EQ(Stored("liftoff_height"), "1");
-    // The second sensor box ticked as well: 53 becomes 28.
+    // The second sensor box ticked as well: 53 becomes 12 (motion sync and
+    // the stray bits are not kept).
     std::vector<MControl*> boxes;
     for (MControl* c : host.GetControls())
         if (c->GetID() == ids::kSensorOptions)
@@ -241,20 +264,23 @@ TEST_F(PerformancePageTest, OtherControlsStoreTheirKeysAndQueueTheirTasks) {
     ASSERT_EQ(boxes.size(), 3u);
     boxes[1]->SetCheck(true);
     page.OnNotify(ids::kSensorOptions, NOTIFY_CLICK, 0, 0);
-    EXPECT_EQ(Stored("sensor_flag"), "28");
+    EXPECT_EQ(Stored("sensor_flag"), "12");
     EXPECT_EQ(Take(), (std::vector<int>{kTaskSetAdvancedSensor, kTaskSetAdvancedSensor}));
 
     struct {
         const char* typed;
         const char* shown;
-    } response[] = {{"2", "4"}, {"25", "20"}, {"abc", "4"}, {"12", "12"}};
+        bool sent;
+    } response[] = {
+        {"2", "4", true}, {"25", "20", true}, {"abc", "4", true}, {"12", "12", true}, {"12", "12", false}};
     for (const auto& r : response) {
         Ctl(ids::kResponseTime)->SetTitle(r.typed);
         page.OnNotify(ids::kResponseTime, NOTIFY_KILLFOCUS, 0, 0);
         EXPECT_EQ(Ctl(ids::kResponseTime)->GetTitle(), r.shown) << r.typed;
         EXPECT_EQ(Stored("button_respondtime"), r.shown) << r.typed;
+        // An entry that changed the value goes to the mouse at once.
+        EXPECT_EQ(Take(), r.sent ? std::vector<int>{kTaskSetSleepOptions} : std::vector<int>{}) << r.typed;
     }
-    EXPECT_TRUE(Take().empty()) << "committing the edit queues nothing";
 
     auto* sleep = Ctl<MListBase>(ids::kSleepTime);
     sleep->SetCurSel(2);
@@ -267,7 +293,7 @@ TEST_F(PerformancePageTest, OtherControlsStoreTheirKeysAndQueueTheirTasks) {
     page.OnNotify(ids::kMoveCloseLight, NOTIFY_CLICK, 0, 0);
     EXPECT_EQ(Stored("move_closelight"), "1");
     EXPECT_EQ(Take(), (std::vector<int>{kTaskSetSleepOptions, kTaskSetSleepOptions, kTaskSetSleepOptions}));
-    EXPECT_EQ(notices, 6);
+    EXPECT_EQ(notices, 10);
 }
 
 class LightingPageTest : public SettingsPageTest {
@@ -324,9 +350,16 @@ TEST_F(LightingPageTest, TheActiveEffectShowsItsGroupsAndValues) {
     EXPECT_FALSE(Ctl(ids::kFirstLightColour)->IsVisible());
     EXPECT_TRUE(Ctl(ids::kLightPalette)->IsVisible());
     EXPECT_EQ(Ctl(ids::kRedField)->GetTitle(), "255") << "the steady red";
+    // No gap where the speed stood: the presets follow the brightness.
+    const int gap = Ctl(ids::kPresetLabel)->GetRect().top - Ctl(ids::kBrightness)->GetRect().bottom;
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, 40);
+    EXPECT_TRUE(Ctl(kLightSettingsBox)->IsVisible());
+    EXPECT_GE(Ctl(kLightSettingsBox)->GetRect().bottom, Ctl(ids::kFirstPresetColour)->GetRect().bottom);
     page.OnNotify(ids::kLightModes, NOTIFY_CLICK, 5, 0); // off, picked
     for (int id : {ids::kBrightness, ids::kSpeed, ids::kFirstLightColour, ids::kLightPalette})
         EXPECT_FALSE(Ctl(id)->IsVisible()) << id;
+    EXPECT_FALSE(Ctl(kLightSettingsBox)->IsVisible()) << "an empty settings box";
     // Back to breathing: every group shown again has its place on the page.
     page.OnNotify(ids::kLightModes, NOTIFY_CLICK, 1, 0);
     for (int id :

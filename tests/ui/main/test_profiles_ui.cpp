@@ -194,6 +194,21 @@ TEST_F(ProfilesWindowTest, RenamingAnotherProfileAndClickingOutsideSwitchesToIt)
     EXPECT_EQ(win_->CurrentProfile(), 3);
 }
 
+TEST_F(ProfilesWindowTest, RenamingTheActiveProfileShowsOnTheButtonAtOnce) {
+    OpenWithMouse();
+    const int active = db_.SelectActiveProfile();
+    ASSERT_GT(active, 0);
+    const std::string longName(60, 'W');
+    WithChooser([&](ProfileDlg& d) {
+        List(d).SetItemText(active - 1, longName);
+        d.OnMessage(ProfileDlg::kList, NOTIFY_KILLFOCUS, active - 1, 0);
+        EXPECT_EQ(Ctl(ids::kProfileButton)->GetTitle(), longName) << "the button waits for the chooser";
+        EXPECT_EQ(Ctl(ids::kProfileButton)->GetToolTip(), longName);
+        d.Dismiss();
+    });
+    EXPECT_EQ(Ctl(ids::kProfileButton)->GetTitle(), longName);
+}
+
 TEST_F(ProfilesWindowTest, ExportThenImportThroughTheChooser) {
     OpenWithMouse();
     KeyMacroRecord key;

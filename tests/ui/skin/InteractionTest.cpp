@@ -276,7 +276,11 @@ TEST_F(InteractionTest, DpiStagesSelectOnClickAskForAColourOnTheBarAndEditTheVal
     QRect second = dpi->ItemRect(1, dpi->GetWidget()->rect());
     Click(dpi, QPoint(second.center().x(), second.top() + 5));
     EXPECT_EQ(dpi->GetSelectItem(), 1);
-    EXPECT_EQ(dlg.notes.back(), (Note{116, NOTIFY_CLICK, 1}));
+    // The click selects the stage, then its value takes the focus for typing.
+    ASSERT_GE(dlg.notes.size(), 2u);
+    EXPECT_EQ(dlg.notes[dlg.notes.size() - 2], (Note{116, NOTIFY_CLICK, 1}));
+    EXPECT_EQ(dlg.notes.back(), (Note{116, NOTIFY_SETFOCUS, 1}));
+    EXPECT_TRUE(dpi->GetLineEdit()->hasFocus());
     Click(dpi, QPoint(second.center().x(), second.bottom() - 8));
     EXPECT_EQ(dlg.notes.back(), (Note{116, NOTIFY_ITEM_MENU, 1}));
 

@@ -107,7 +107,8 @@ void FramePage::Build() {
     deviceList_ = home->Create<CDeviceList>(57, {});
     deviceList_->SetImages("area_device.png", "device_mode.png", "icon\\icon_battery_bkg.png",
                            "icon\\icon_batteryvalue.png", "icon\\icon_charge.png");
-    Composed([this] { deviceList_->SetVersionLabel(GetText(15)); });
+    // The card's number is the mouse's firmware, labelled as the device page does.
+    Composed([this] { deviceList_->SetVersionLabel(GetText(texts::kMouseFirmware)); });
     Composed([this] { deviceList_->SetOfflineLabel(GetText(texts::kNoDevice)); });
     frame_.push_back(deviceList_);
     auto* noticeBk = home->Create<MPicture>(58, {});
@@ -241,11 +242,17 @@ void FramePage::ShowPictureForTab() {
 
 void FramePage::SelectTab(int index) {
     tabs_->SelectItem(index);
-    if (tabs_->GetItemTabId(index) == kHomeTab)
-        SetShown({ids::kTabBackground, ids::kTabStrip, ids::kStateText, ids::kProfileButton,
-                  ids::kFactoryResetButton, ids::kBattery},
+    if (tabs_->GetItemTabId(index) == kHomeTab) {
+        SetShown({ids::kTabBackground, ids::kTabStrip, ids::kProfileButton, ids::kFactoryResetButton,
+                  ids::kBattery},
                  false);
-    else
+        // A mouse that went away says so on the home page whichever way it
+        // went (cable pulled or off its receiver); a connected one's state
+        // shows with its pages.
+        const bool connected =
+            connectionText_ == texts::kWiredConnection || connectionText_ == texts::kWirelessConnection;
+        SetShown({ids::kStateText}, !connected);
+    } else
         SetShown({ids::kBattery}, true);
     ShowPictureForTab();
 }

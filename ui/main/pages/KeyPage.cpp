@@ -28,6 +28,11 @@ constexpr int kPictureHeight = 280;
 // top lies inside the marker panel.
 constexpr int kModelPicture = 31;
 constexpr int kImageTop = 40;
+// The key list's design text size and row height.
+constexpr int kKeyListText = 14;
+constexpr int kKeyListRow = 44;
+// What a function list shows while the button's function is elsewhere.
+constexpr const char* kNoChoice = "\xE2\x80\x94";
 
 } // namespace
 
@@ -36,7 +41,7 @@ KeyPage::KeyPage(MWindow& host)
                                                          [] { return CurrentLanguage(); }, nullptr}) {}
 
 KeyPage::~KeyPage() {
-    *alive_ = false;
+    Retire();
     capture_.StopCapture();
 }
 
@@ -111,6 +116,9 @@ void KeyPage::Build() {
     Composed([this] { dpiList_->SetItemText(0, GetText(142)); });
     dpiList_->SetCurSel(0);
     y += 45;
+    // A list that does not hold the button's function shows a dash.
+    for (MComboBox2* list : {mouseList_, mediaList_, macroList_, shortcutList_, dpiList_})
+        list->SetTitle(kNoChoice);
     AddLabel(82, {20, y, 150, y + 30}, 150, 14);
     specialList_ = Add<MComboBox2>(83, {155, y, 385, y + 30}, 14);
     specialList_->SetSkin("img_combobox.png", 4);
@@ -118,6 +126,7 @@ void KeyPage::Build() {
     specialList_->SetItemData(0, 1);
     specialList_->SetItemData(1, 2);
     specialList_->SetCurSel(0);
+    specialList_->SetTitle(kNoChoice);
     y += 45;
     for (auto [label, button, labelText, buttonText] :
          {std::tuple{84, 85, 160, 11}, std::tuple{86, 87, 182, 11}, std::tuple{88, 89, 139, 139}}) {
@@ -186,6 +195,10 @@ void KeyPage::Layout(const MRect& client, double s) {
     // The list's design corner (230, 80) moves with the page origin.
     const int dx = origin.x - 230, dy = origin.y - 80;
     keys_->SetRect(list.left + dx, list.top + dy, list.right + dx, list.bottom + dy);
+    // The rows and their text grow and shrink with the window, as every
+    // other text of the page does.
+    keys_->SetFontSize(std::max(9, Scaled(kKeyListText, s)));
+    keys_->SetItemHeight(std::max(28, Scaled(kKeyListRow, s)));
     // The picture takes the rest of the page's width, never more than its
     // design size at this scale, and keeps its proportions. The model's
     // picture lies inside it, under the button markers, and the panel is
@@ -224,8 +237,11 @@ void KeyPage::Layout(const MRect& client, double s) {
 void KeyPage::ShowRows(int profile, std::vector<KeyButton> buttons, std::vector<KeyMacroRecord> rows,
                        std::vector<MacroChoice> macros) {
     Manager::RunOnGui(
-        [this, profile, buttons = std::move(buttons), rows = std::move(rows),
+        [this, alive = alive_, profile, buttons = std::move(buttons), rows = std::move(rows),
          macros = std::move(macros)]() mutable {
+            // Rows handed over while the window closes find no controls.
+            if (!*alive)
+                return;
             logic_.SetProfile(profile);
             logic_.SetButtons(std::move(buttons));
             logic_.SetMacroChoices(std::move(macros));
@@ -265,8 +281,11 @@ void KeyPage::SelectButton(int index) {
 }
 
 void KeyPage::ShowButtonName() {
+    MControl* name = host_.GetControl(70);
+    if (!name)
+        return; // the window's controls are gone
     const auto item = keys_->GetItem(keys_->GetSelectItem());
-    host_.GetControl(70)->SetTitle(item ? item->name : std::string());
+    name->SetTitle(item ? item->name : std::string());
 }
 
 void KeyPage::SetDescription(int index, const std::string& text) {
@@ -294,17 +313,24 @@ MComboBox2* KeyPage::ListOf(KeyFunctionType type) const {
 
 void KeyPage::ShowFunction(const KeyFunctionShown& shown) {
     ShowPanel(shown.panel);
-    mouseList_->SetCurSel(shown.mouseIndex);
-    mediaList_->SetCurSel(shown.mediaIndex);
-    macroList_->SetCurSel(macroList_->GetCount() > 0 ? shown.macroIndex : -1);
-    shortcutList_->SetCurSel(shown.shortcutIndex);
-    if (shown.dpiIndex >= 0)
-        dpiList_->SetCurSel(shown.dpiIndex);
-    if (shown.specialIndex >= 0)
-        specialList_->SetCurSel(shown.specialIndex);
-    for (KeyFunctionType t : {KeyFunctionType::Mouse, KeyFunctionType::Media, KeyFunctionType::Macro,
-                              KeyFunctionType::Shortcut, KeyFunctionType::Dpi, KeyFunctionType::Special})
-        ListOf(t)->SetCheck(shown.checked == t);
+    // Only the list holding the button's function shows a choice; the others
+    // show their empty mark, so no other row looks chosen.
+    const std::pair<KeyFunctionType, int> lists[] = {
+        {KeyFunctionType::Mouse, shown.mouseIndex},
+        {KeyFunctionType::Media, shown.mediaIndex},
+        {KeyFunctionType::Macro, macroList_->GetCount() > 0 ? shown.macroIndex : -1},
+        {KeyFunctionType::Shortcut, shown.shortcutIndex},
+        {KeyFunctionType::Dpi, shown.dpiIndex},
+        {KeyFunctionType::Special, shown.specialIndex}};
+    for (auto [type, index] : lists) {
+        MComboBox2* list = ListOf(type);
+        const bool current = shown.checked == type;
+        if (!current)
+            list->SetCurSel(-1);
+        else if (index >= 0)
+            list->SetCurSel(index);
+        list->SetCheck(current);
+    }
     host_.GetControl(85, MButton2::kClassName)->SetCheck(shown.checked == KeyFunctionType::Keyboard);
     host_.GetControl(87, MButton2::kClassName)->SetCheck(shown.checked == KeyFunctionType::Repeat);
     host_.GetControl(89, MButton2::kClassName)->SetCheck(shown.checked == KeyFunctionType::Disabled);

@@ -86,8 +86,6 @@ private:
     int comboGroup_ = -1;
     int repeatGroup_ = -1;
     double scale_ = 1.0;
-    // Rows handed over by the worker are dropped once the page is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace korvanel

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kBrightnessText = 278;
 constexpr int kSpeedText = 279;
+// Design heights of a slider row and a colour row of the settings box.
+constexpr int kSliderRowHeight = 70;
+constexpr int kColourRowHeight = 90;
 constexpr int kRestoreQuestion = 275;
 constexpr int kRestoreTitle = 276;
 constexpr int kSettingsBackground = 198;
@@ -33,7 +36,7 @@ void LightingPage::Build() {
     auto* mode = Add<MComboBox>(kLightModes, {15, 60, 300, 92}, 14);
     mode->SetSkin("img_combobox.png", 4);
 
-    BeginGroup({15, 211});
+    settingsGroup_ = BeginGroup({15, 211});
     Add<MPicture>(kSettingsBackground, {0, 0, 500, 419})->SetSkin("img_area_content.png");
     AddLabel(200, {15, 8, 440, 36}, 267, 16);
     auto* reset = Add<CImageButton>(kLightRestore, {468, 12, 488, 32});
@@ -108,10 +111,22 @@ void LightingPage::ShowGroups(const LightGroups& groups) {
     SetGroupShown(slotGroup_, groups.slotColours);
     SetGroupShown(presetGroup_, groups.colourChoice);
     SetGroupShown(colourGroup_, groups.colourChoice);
-    // The settings background ends below the last group shown.
-    const int height = groups.slotColours || groups.colourChoice ? 419
-                       : groups.brightness || groups.speed       ? 210
-                                                                 : 50;
+    // The groups shown close up under one another (no gap where a hidden
+    // one stood), and the settings background ends below the last of them;
+    // an effect with nothing to set shows no settings box at all.
+    int shift = 0;
+    const std::pair<int, bool> stack[] = {{brightnessGroup_, groups.brightness},
+                                          {speedGroup_, groups.speed},
+                                          {presetGroup_, groups.colourChoice},
+                                          {slotGroup_, groups.slotColours}};
+    for (auto [group, shown] : stack) {
+        groups_[group].origin = {15, 211 + shift};
+        if (!shown)
+            shift -= group == brightnessGroup_ || group == speedGroup_ ? kSliderRowHeight : kColourRowHeight;
+    }
+    SetGroupShown(settingsGroup_,
+                  groups.brightness || groups.speed || groups.slotColours || groups.colourChoice);
+    const int height = 419 + shift;
     for (Group& g : groups_)
         for (Placed& p : g.controls)
             if (p.control->GetID() == kSettingsBackground)

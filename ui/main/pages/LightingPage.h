@@ -51,7 +51,8 @@ private:
     std::mutex layoutMutex_;    // the groups' visibility and places: worker refreshes and layouts
     DUI::MRect client_{};
     double scale_ = 0; // 0: not laid out yet
-    int brightnessGroup_ = -1, speedGroup_ = -1, slotGroup_ = -1, presetGroup_ = -1, colourGroup_ = -1;
+    int settingsGroup_ = -1, brightnessGroup_ = -1, speedGroup_ = -1, slotGroup_ = -1, presetGroup_ = -1,
+        colourGroup_ = -1;
 };
 
 } // namespace korvanel

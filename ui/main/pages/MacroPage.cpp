@@ -41,10 +41,11 @@ constexpr int kKindKey = 2;
 constexpr int kKindDelay = 3;
 
 // Controls that rest while recording: the tabs, the profile button, the
-// macro list with its buttons, the event list with its buttons and
-// backgrounds, the settings and the item editor. The record button stays.
-constexpr int kRestWhileRecording[] = {48,  45,  156, 157, 158, 161, 162, 166, 167, 168, 169, 174, 175,
-                                       176, 178, 181, 182, 183, 184, 186, 187, 188, 189, 190, 191};
+// settings button and both factory resets, the macro list with its buttons,
+// the event list with its buttons and backgrounds, the settings and the item
+// editor. The record button stays.
+constexpr int kRestWhileRecording[] = {48,  45,  40,  250, 277, 156, 157, 158, 161, 162, 166, 167, 168, 169,
+                                       174, 175, 176, 178, 181, 182, 183, 184, 186, 187, 188, 189, 190, 191};
 
 // Texts of the page that the language files have no older number for.
 constexpr int kNoMacrosHint = 800;
@@ -65,6 +66,11 @@ int KindOfType(int type) {
         return kKindButton;
     }
     return 0;
+}
+
+// The text of the editor's value label for an item kind.
+int ValueLabelText(int kind) {
+    return kind == kKindDelay ? 398 : kind == kKindKey ? 397 : 392;
 }
 
 // A key row's text without its arrow and the blanks after it.
@@ -179,7 +185,9 @@ void MacroPage::Build() {
     AddLabel(185, {10, 10, 90, 38}, 391, 14);
     auto* kind = Add<MComboBox>(kKindBox, {95, 10, 215, 38}, 14);
     kind->SetSkin("img_combobox.png", 4);
-    AddLabel(189, {10, 48, 90, 76}, 392, 14);
+    auto* valueLabel = AddLabel(189, {10, 48, 90, 76}, 392, 14);
+    // The value's label names what the value is: a button, a key or a delay.
+    Composed([this, valueLabel] { valueLabel->SetTitle(GetText(ValueLabelText(editKind_))); });
     auto* button = Add<MComboBox>(kButtonBox, {95, 48, 215, 76}, 14);
     button->SetSkin("img_combobox.png", 4);
     Items(button, {106, 107, 108, 109, 110});
@@ -220,9 +228,13 @@ LRESULT MacroPage::OnNotify(int id, int code, WPARAM param, LPARAM extra) {
             SelectMacro(static_cast<int>(param));
         else if (code == NOTIFY_KILLFOCUS)
             RenameMacro(static_cast<int>(param));
-        else if (code == NOTIFY_RCLICK)
+        else if (code == NOTIFY_RCLICK || code == NOTIFY_ITEM_MENU) {
+            // The row clicked becomes the macro shown and acted on: the menu,
+            // the delete button and an export all take the highlighted one.
+            if (static_cast<int>(param) >= 0 && static_cast<int>(param) != Set().Selected())
+                SelectMacro(static_cast<int>(param));
             OpenMacroListMenu(extra);
-        else
+        } else
             return 0;
         return 1;
     case 157:
@@ -726,6 +738,7 @@ void MacroPage::ResetEditor(int kind, bool fresh) {
     kindBox->SetCurSel(0);
     field->SetTitle("");
     field->SetHint("");
+    Find(189)->SetTitle(GetText(ValueLabelText(kind)));
     Find(kButtonBox)->SetVisible(kind == kKindButton);
     field->SetVisible(kind != kKindButton);
     const std::vector<MacroRow> rows = Rows();

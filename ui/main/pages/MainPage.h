@@ -39,7 +39,7 @@ public:
     // `host` is the window the page's controls live in; a page needs nothing
     // more of it, so a test builds one in any skin window.
     explicit MainPage(DUI::MWindow& host) : host_(host) {}
-    virtual ~MainPage() = default;
+    virtual ~MainPage() { *alive_ = false; }
     MainPage(const MainPage&) = delete;
     MainPage& operator=(const MainPage&) = delete;
 
@@ -53,6 +53,9 @@ public:
         return 0;
     }
     DUI::MTabLayout* Container() const { return container_; }
+    // The window's controls are about to go (the window closes): calls
+    // queued into the page from now on are dropped. GUI thread.
+    void Retire() { *alive_ = false; }
     // The scale the next Layout runs at; Origin places the page with it.
     void SetLayoutScale(double s) { layoutScale_ = s; }
 
@@ -126,6 +129,9 @@ protected:
     // Set by the window's layout; read also when a worker refresh places a
     // page again (the lighting page's groups).
     std::atomic<double> layoutScale_{1.0};
+    // Guards the calls a page queues for the GUI thread: false once the page
+    // or the window's controls are gone. Read and written on the GUI thread.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // A caption, a help button and a reset button on a group background; the

@@ -49,7 +49,9 @@ MainPages::MainPages(DeviceMainDlg& window)
     services.confirm = [&window](int text, int title) {
         return window.Shell().MessageBox(window, GetText(text), GetText(title), CUIMessageBox::kModeOkCancel);
     };
-    services.pickColour = [&window](Colour initial) { return MousePaletteDlg(initial).Run(window.GetSafeHwnd()); };
+    services.pickColour = [&window](Colour initial) {
+        return MousePaletteDlg(initial).Run(window.GetSafeHwnd());
+    };
     services.model = [&window] { return window.ModelFacts(); };
     performance.services = services;
     lighting.services = services;
@@ -98,6 +100,11 @@ void MainPages::Layout(const MRect& client, double s) {
 void MainPages::RefreshTexts() {
     for (MainPage* page : all_)
         page->RefreshTexts();
+}
+
+void MainPages::Retire() {
+    for (MainPage* page : all_)
+        page->Retire();
 }
 
 } // namespace korvanel

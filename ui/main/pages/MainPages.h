@@ -19,6 +19,8 @@ public:
     void Build();
     void Layout(const DUI::MRect& client, double s);
     void RefreshTexts();
+    // Every page drops the calls queued into it (the window closes).
+    void Retire();
 
     FramePage frame;
     SettingsPage settings;

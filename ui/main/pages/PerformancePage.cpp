@@ -16,6 +16,12 @@ namespace korvanel {
 
 using namespace DUI;
 
+namespace {
+
+constexpr int kNotStorableTip = 1050;
+
+} // namespace
+
 void PerformancePage::Build() {
     UseContainer(52);
     AddPageFrame(109, 110, 111, 250);
@@ -88,7 +94,13 @@ void PerformancePage::Build() {
         auto* box = Add<CCheckButton>(134, {15, 45 + i * 35, 315, 75 + i * 35}, 14);
         box->SetSkin("btn_checkbox.png", 8);
         Text(box, options[i]);
-        box->SetCheck(i == 2);
+        // An option the mouse cannot keep is not offered: ticking it would
+        // change nothing and be gone after the next read.
+        const bool storable = SensorBoxStorable(static_cast<std::size_t>(i));
+        box->SetCheck(i == 2 && storable);
+        box->SetEnabled(storable);
+        if (!storable)
+            Tip(box, kNotStorableTip);
         sensorBoxes_[i] = box;
     }
 
@@ -365,7 +377,7 @@ LRESULT PerformancePage::OnResponseTime(int code) {
         const ResponseCommit commit = CommitResponseTime(edit->GetTitle());
         if (commit.rewritten)
             edit->SetTitle(commit.text);
-        StoreResponseTime(*services.db, services.profile(), commit.text);
+        services.CarryOut(EnterResponseTime(*services.db, services.profile(), commit.text));
         return 1;
     }
     if (code == NOTIFY_CLICK) {
@@ -386,13 +398,23 @@ void PerformancePage::FillSleepItems() {
         return;
     std::lock_guard lock(rebuild_);
     const int selected = box->GetCurSel();
+    const std::intptr_t selectedData = selected >= 0 ? box->GetItemData(selected) : -1;
     box->DeleteAllItems();
     const std::string unit = GetText(537);
-    for (int m : kSleepMinutes)
+    // A stored value no item carries stands in its place by time.
+    const int unlisted = unlistedSleep_.load();
+    bool placed = unlisted < 0;
+    for (int m : kSleepMinutes) {
+        if (!placed && unlisted < SleepDataOf(m)) {
+            box->AddItem(UnlistedSleepText(unlisted, unit), unlisted);
+            placed = true;
+        }
         box->AddItem(std::to_string(m) + " " + unit, SleepDataOf(m));
-    if (const int unlisted = unlistedSleep_.load(); unlisted >= 0)
+    }
+    if (!placed)
         box->AddItem(UnlistedSleepText(unlisted, unit), unlisted);
-    box->SetCurSel(selected);
+    if (selected < 0 || !box->SelectItemData(selectedData))
+        box->SetCurSel(-1);
 }
 
 void PerformancePage::ShowSleep(std::optional<int> stored) {
