@@ -260,7 +260,16 @@ void MComboBox::Paint(QPainter& p, const QRect& r) {
     // An open box uses the pressed look.
     if (m_combo && m_combo->view()->isVisible())
         st = PaintState::Pressed;
-    if (!DrawSkin(p, r, GetSkin(), GetSkinStates(), int(st))) {
+    const bool mirrored = RightToLeft();
+    // Mirrored, the arrow stands on the left: the box is drawn as the
+    // mirror image of itself, the text then placed normally.
+    p.save();
+    if (mirrored) {
+        p.translate(2 * r.left() + r.width(), 0);
+        p.scale(-1, 1);
+    }
+    const bool skinned = DrawSkin(p, r, GetSkin(), GetSkinStates(), int(st));
+    if (!skinned) {
         DrawFlat(p, r, st, false, GetCheck());
         // The drop-down arrow.
         QPointF c(r.right() - 14, r.center().y() + 1);
@@ -268,13 +277,16 @@ void MComboBox::Paint(QPainter& p, const QRect& r) {
                       Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
         p.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
-    } else if (GetCheck()) {
+    }
+    p.restore();
+    if (skinned && GetCheck()) {
         p.setPen(QPen(SelectColor(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
     }
     int sel = GetCurSel();
-    DrawTitle(p, r.adjusted(8, 0, -26, 0), sel >= 0 ? GetItemText(sel) : GetTitle());
+    DrawTitle(p, mirrored ? r.adjusted(26, 0, -8, 0) : r.adjusted(8, 0, -26, 0),
+              sel >= 0 ? GetItemText(sel) : GetTitle());
 }
 
 // --------------------------------------------------------------- list box

@@ -347,6 +347,12 @@ int KeyPage::ModifierBits() const {
     return bits;
 }
 
+void KeyPage::SetModifierToggles(int bits) {
+    const std::pair<int, int> toggles[] = {{94, kModCtrl}, {95, kModWin}, {96, kModAlt}, {97, kModShift}};
+    for (auto [id, bit] : toggles)
+        host_.GetControl(id)->SetCheck((bits & bit) != 0);
+}
+
 // ------------------------------------------------------------ handlers
 
 LRESULT KeyPage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
@@ -405,8 +411,12 @@ LRESULT KeyPage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
     case 93:
         if (code == NOTIFY_SETFOCUS) {
             logic_.BeginCapture();
-            capture_.StartCapture(host_, kCaptureKeyAssign,
-                                  [this](const RawKeyEvent& e) { logic_.TakeCapturedKey(e.vk, e.name); });
+            capture_.StartCapture(host_, kCaptureKeyAssign, [this](const RawKeyEvent& e) {
+                // The modifiers held with the key set the toggles, so
+                // Ctrl+Shift+A typed is Ctrl+Shift+A stored.
+                if (logic_.TakeCapturedKey(e.vk, e.name) && e.up == 0)
+                    SetModifierToggles(e.modifiers);
+            });
         } else if (code == NOTIFY_KILLFOCUS) {
             capture_.StopCapture();
         }
