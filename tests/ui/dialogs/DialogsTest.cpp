@@ -115,14 +115,14 @@ TEST_F(DialogsTest, SavesInARowKeepOneStatusLineNoticeUpTwoSecondsAfterTheLast) 
     ASSERT_NE(c, nullptr);
     notice.Place(owner.GetClientRect());
     EXPECT_FALSE(c->IsVisible());
-    const int windows = int(QApplication::topLevelWidgets().size());
     notice.Show();
     Advance(400);
     notice.Show();
     Advance(400);
     notice.Show();
     // One control on the window, no window of its own.
-    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windows);
+    EXPECT_EQ(c->GetWindow(), &owner);
+    EXPECT_EQ(FindWindow("MWindow", "SaveWaitDlg"), nullptr);
     EXPECT_EQ(c->GetShowCount(), 3);
     Advance(1999);
     EXPECT_TRUE(c->IsVisible());

@@ -121,7 +121,8 @@ void KeyPage::Build() {
     y += 45;
     for (auto [label, button, labelText, buttonText] :
          {std::tuple{84, 85, 160, 11}, std::tuple{86, 87, 182, 11}, std::tuple{88, 89, 139, 139}}) {
-        Text(Add<MText>(label, {20, y, 150, y + 30}, 14), labelText);
+        // Taller than the button, so a long caption can take two lines.
+        Text(Add<MText>(label, {20, y - 5, 150, y + 35}, 14), labelText);
         auto* b = Add<MButton2>(button, {155, y, 275, y + 30}, 14);
         b->SetSkin("img_button2.png", 4);
         Text(b, buttonText);
