@@ -269,7 +269,8 @@ void MouseKeyCtrl::Paint(QPainter& p, const QRect& r) {
         // (the alignments follow the painter's direction by themselves).
         const bool mirrored = RightToLeft();
         const int inner = row.width() - 24;
-        const int nameWidth = std::min(QFontMetrics(name).horizontalAdvance(Q(items[i].name)), inner * 3 / 5);
+        const int nameWidth =
+            std::min(QFontMetrics(name).horizontalAdvance(Q(items[i].name)) + 2, inner * 3 / 5);
         auto side = [&](QRect r) {
             return mirrored ? QRect(row.left() + row.right() - r.right(), r.top(), r.width(), r.height()) : r;
         };
@@ -338,6 +339,9 @@ void MouseCtrl::MousePress(QMouseEvent* e) {
 }
 
 void MouseCtrl::Paint(QPainter& p, const QRect& r) {
+    // A picture with its labels where the mouse's buttons are: it is not
+    // mirrored for a right-to-left language.
+    p.setLayoutDirection(Qt::LeftToRight);
     DrawSkin(p, r, GetSkin(), 1, 0);
     std::vector<Item> items;
     int sel;
