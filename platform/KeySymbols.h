@@ -19,6 +19,9 @@ struct RawKeyEvent {
     int up = 0;   // 0 pressed, 1 released
     int vk = 0;   // virtual-key code
     std::string name;
+    // The modifiers held with the key, in the key table's bits: 0x01 Ctrl,
+    // 0x02 Shift, 0x04 Alt, 0x08 Windows.
+    int modifiers = 0;
 };
 
 inline constexpr int kRawKeyboard = 2;

@@ -87,18 +87,21 @@ std::string DescribeFunction(const KeyMacroRecord& r, const TextLookup& text, in
 }
 
 std::string ModifierText(int bits) {
+    // The order the desktop's own shortcut texts use: Ctrl+Shift+A.
     std::string out;
     auto add = [&out](const char* word) {
-        out += out.empty() ? std::string(word) : std::string("+ ") + word;
+        if (!out.empty())
+            out += '+';
+        out += word;
     };
-    if (bits & kModShift)
-        add("Shift");
     if (bits & kModCtrl)
         add("Ctrl");
-    if (bits & kModWin)
-        add("Win");
+    if (bits & kModShift)
+        add("Shift");
     if (bits & kModAlt)
         add("Alt");
+    if (bits & kModWin)
+        add("Win");
     return out;
 }
 
@@ -108,7 +111,7 @@ std::string KeyCombinationText(int bits, std::string_view keyName) {
         return std::string(keyName);
     if (keyName.empty())
         return mods;
-    return mods + " + " + std::string(keyName);
+    return mods + "+" + std::string(keyName);
 }
 
 bool CaptureBoxTakes(int vk) {

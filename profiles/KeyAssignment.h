@@ -40,9 +40,9 @@ inline constexpr int kModShift = 0x02;
 inline constexpr int kModAlt = 0x04;
 inline constexpr int kModWin = 0x08;
 
-// "Shift", "+ Ctrl", "+ Win", "+ Alt" in that order, joined with nothing.
+// "Ctrl", "Shift", "Alt", "Win" in that order, joined with "+".
 std::string ModifierText(int modifierBits);
-// "%s + %s" of the modifier text and the key name, or whichever exists.
+// "%s+%s" of the modifier text and the key name, or whichever exists.
 std::string KeyCombinationText(int modifierBits, std::string_view keyName);
 // Whether the capture box takes a captured key: not the six side modifiers
 // (Shift, Ctrl and Alt of either side), which are set by the toggles.

@@ -118,10 +118,10 @@ void ReloadLanguageTexts() {
 
 const std::vector<LanguageChoice>& LanguageTable() {
     static const std::vector<LanguageChoice> table = {
-        {2052, "简体中文"},       {1028, "繁體中文"}, {1025, "اللغة العربية"},   {1031, "Deutsch"},
-        {1033, "English"},        {1034, "Español"},  {1036, "Français"},        {1040, "Italiano"},
-        {1041, "日本語にほんご"}, {1042, "한국어"},   {1045, "Polski"},          {1049, "Русский язык"},
-        {1054, "ภาษาไทย"},        {1055, "Türkçe"},   {1058, "Українська мова"}, {1066, "Tiếng Việt"},
+        {2052, "简体中文"},  {1028, "繁體中文"}, {1025, "اللغة العربية"},   {1031, "Deutsch"},
+        {1033, "English"},   {1034, "Español"},  {1036, "Français"},        {1040, "Italiano"},
+        {1041, "日本語"},    {1042, "한국어"},   {1045, "Polski"},          {1049, "Русский язык"},
+        {1054, "ภาษาไทย"},   {1055, "Türkçe"},   {1058, "Українська мова"}, {1066, "Tiếng Việt"},
         {2070, "Português"},
     };
     return table;
@@ -199,6 +199,19 @@ int ChooseStartupLanguage(const std::vector<int>& offered, SettingsStore& settin
 void ChangeLanguage(int lcid, SettingsStore& settings) {
     SetCurrentLanguage(lcid);
     settings.WriteLcid(lcid);
+}
+
+bool IsRightToLeftLanguage(int lcid) {
+    // The primary language is the low ten bits of the identifier.
+    switch (lcid & 0x3FF) {
+    case 0x01: // Arabic
+    case 0x0D: // Hebrew
+    case 0x20: // Urdu
+    case 0x29: // Persian
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace korvanel

@@ -21,6 +21,9 @@ std::string GetTextFor(int lcid, int id);
 // The current language (a Windows language identifier such as 1033 or 2052)
 // and the folder its file is read from (default: ProgramFolder()).
 int CurrentLanguage();
+// Whether a language is written right to left (Arabic, Hebrew, Persian,
+// Urdu): its windows are laid out mirrored.
+bool IsRightToLeftLanguage(int lcid);
 void SetCurrentLanguage(int lcid);
 void SetLanguageFolder(std::string programFolder);
 

@@ -26,9 +26,9 @@ TEST_F(DeviceCommands, KeysListsAndKeyAssignsAsThePageDoes) {
     };
     const Case cases[] = {
         {"2 mouse 3", 2, "100200", "2\tMiddle click\tRight click\ttype=1 value=3 value2=0\n"},
-        {"4 keyboard ctrl+shift+a", 4, "700304", "4\tForward\tShift+ Ctrl + A\ttype=2 value=4 value2=3\n"},
-        {"1 keyboard WIN+d", 1, "700807", "1\tRight click\tWin + D\ttype=2 value=7 value2=8\n"},
-        {"3 keyboard 30 4", 3, "70041e", "3\tBack\tAlt + 1\ttype=2 value=30 value2=4\n"},
+        {"4 keyboard ctrl+shift+a", 4, "700304", "4\tForward\tCtrl+Shift+A\ttype=2 value=4 value2=3\n"},
+        {"1 keyboard WIN+d", 1, "700807", "1\tRight click\tWin+D\ttype=2 value=7 value2=8\n"},
+        {"3 keyboard 30 4", 3, "70041e", "3\tBack\tAlt+1\ttype=2 value=30 value2=4\n"},
         {"3 repeat 50 3", 3, "303203", "3\tBack\tRepeat click\ttype=7 value=50 value2=3\n"},
         {"5 disabled", 5, "600000", "5\tDPI cycle\tDisable\ttype=9 value=1 value2=0\n"},
         {"5 media 6", 5, "80e900", "5\tDPI cycle\tVolume up\ttype=3 value=6 value2=0\n"},

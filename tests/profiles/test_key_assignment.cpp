@@ -59,10 +59,10 @@ TEST(KeyAssignment, DescribingEveryTypeAndValue) {
 }
 
 TEST(KeyAssignment, KeyCombinationTexts) {
-    EXPECT_EQ(ModifierText(kModCtrl | kModAlt), "Ctrl+ Alt");
-    EXPECT_EQ(ModifierText(kModAlt | kModCtrl | kModShift | kModWin), "Shift+ Ctrl+ Win+ Alt");
-    EXPECT_EQ(KeyCombinationText(kModCtrl | kModAlt, ""), "Ctrl+ Alt");
-    EXPECT_EQ(KeyCombinationText(kModCtrl | kModShift, "A"), "Shift+ Ctrl + A");
+    EXPECT_EQ(ModifierText(kModCtrl | kModAlt), "Ctrl+Alt");
+    EXPECT_EQ(ModifierText(kModAlt | kModCtrl | kModShift | kModWin), "Ctrl+Shift+Alt+Win");
+    EXPECT_EQ(KeyCombinationText(kModCtrl | kModAlt, ""), "Ctrl+Alt");
+    EXPECT_EQ(KeyCombinationText(kModCtrl | kModShift, "A"), "Ctrl+Shift+A");
     EXPECT_EQ(KeyCombinationText(0, "F5"), "F5");
     for (int vk : {16, 17, 18, 160, 161, 162, 163, 164, 165})
         EXPECT_FALSE(CaptureBoxTakes(vk)) << vk;

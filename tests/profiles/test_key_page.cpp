@@ -174,7 +174,7 @@ TEST_F(KeyPageLogic, CombinationOfModifiersWithoutAKey) {
     EXPECT_EQ(r.macro_type, 2);
     EXPECT_EQ(r.macro_value, 0);
     EXPECT_EQ(r.macro_value2, 0x05);
-    EXPECT_EQ(r.macro_desc, "Ctrl+ Alt");
+    EXPECT_EQ(r.macro_desc, "Ctrl+Alt");
     EXPECT_EQ(logic_.Panel(), KeyPanel::Combination); // stays open
 
     // Nothing at all stores nothing and sends nothing.
@@ -202,8 +202,8 @@ TEST_F(KeyPageLogic, CaptureBoxTakesKeysButNotTheSideModifiers) {
     const KeyMacroRecord r = StoredRow(1);
     EXPECT_EQ(r.macro_value, 0x04);
     EXPECT_EQ(r.macro_value2, 0x03);
-    EXPECT_EQ(r.macro_desc, "Shift+ Ctrl + A");
-    EXPECT_EQ(view_.descriptions[1], "Shift+ Ctrl + A");
+    EXPECT_EQ(r.macro_desc, "Ctrl+Shift+A");
+    EXPECT_EQ(view_.descriptions[1], "Ctrl+Shift+A");
     // A key row marks the combination button, not a mouse function.
     logic_.ShowCurrent();
     EXPECT_EQ(view_.shown.checked, KeyFunctionType::Keyboard);

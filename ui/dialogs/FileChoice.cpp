@@ -31,15 +31,18 @@ std::optional<std::string> AskForFile(DUI::MWindow* owner, const FileChoiceReque
     QWidget* parent = owner ? owner->GetWidget() : nullptr;
     const QString title = QString::fromStdString(request.title);
     const QString filter = QString::fromStdString(request.filter);
+    // Qt's own chooser, in the program's dark look: the desktop's chooser
+    // would come up in the light system look.
+    const QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
     QString path;
     if (request.save) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString suggested = request.suggestedName.empty()
                                       ? folder
                                       : folder + "/" + QString::fromStdString(request.suggestedName);
-        path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
+        path = QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr, options);
     } else {
-        path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
+        path = QFileDialog::getOpenFileName(parent, title, QString(), filter, nullptr, options);
     }
     if (path.isEmpty())
         return std::nullopt;

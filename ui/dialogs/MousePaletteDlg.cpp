@@ -43,7 +43,7 @@ void MousePaletteDlg::InitUI(const MRect& client) {
         label->SetTextAlign(DT_LEFT | DT_VCENTER);
         label->SetTextColor(0xFF969696u);
         auto* field = Create<NumberEdit>(kRedField + row, {240, top, 300, top + 26});
-        field->SetSkin("img_edit.png", 1);
+        field->SetSkin("img_edit.png", 4);
         field->SetMaxLength(3);
     }
 

@@ -22,7 +22,7 @@
 #include "store/ModelSelection.h"
 #include "store/ProfileDefaults.h"
 #include "ui/dialogs/DPIMsgDlg.h"
-#include "ui/dialogs/SaveWaitDlg.h"
+#include "ui/dialogs/SaveNotice.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/DesktopNotification.h"
 #include "ui/main/DesktopTexts.h"
@@ -241,7 +241,9 @@ void DeviceMainDlg::ExitProgram() {
 
 void DeviceMainDlg::InitUI(const MRect& client) {
     Manager::SetFontName(kWorkingFont);
+    Manager::SetRightToLeft(IsRightToLeftLanguage(CurrentLanguage()));
     pages_->Build();
+    saveNotice_ = std::make_unique<SaveNotice>(*this);
     UISize(client);
 }
 
@@ -258,6 +260,8 @@ void DeviceMainDlg::UISize(const MRect& client) {
     SetCaptionHeight(Scaled(50, s));
     clientRight_.store(client.right);
     pages_->Layout(client, s);
+    if (saveNotice_)
+        saveNotice_->Place(client);
 }
 
 void DeviceMainDlg::RequestRelayout() {
@@ -345,10 +349,6 @@ void DeviceMainDlg::OnClose() {
     if (dpiDlg_) {
         dpiDlg_->OnClose();
         dpiDlg_.reset();
-    }
-    if (saveWait_) {
-        saveWait_->DestroyWindow();
-        saveWait_.reset();
     }
     DestroyWindow();
 }
@@ -528,10 +528,15 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void DeviceMainDlg::RefreshTexts() {
     Manager::SetFontName(kWorkingFont);
+    Manager::SetRightToLeft(IsRightToLeftLanguage(CurrentLanguage()));
     if (!catalogue_.Software().version.empty() || catalogue_.HasSoftware())
         pages_->frame.SetVersionText(GetText(17) + ": v" + catalogue_.Software().version);
     pages_->RefreshTexts();
     updates_->RefreshTexts();
+    if (saveNotice_) {
+        saveNotice_->RefreshText();
+        saveNotice_->Place(GetClientRect());
+    }
     // The version labels and the lighting rows are composed from language
     // texts and what the mouse said: they are built again, not re-bound.
     if (connection_->ModelPresent()) {

@@ -42,7 +42,7 @@ class DeviceDatabase;
 class DeviceManager;
 class DeviceWorker;
 class DPIMsgDlg;
-class SaveWaitDlg;
+class SaveNotice;
 class SettingsStore;
 class TaskQueue;
 class TrayIcon;
@@ -316,7 +316,7 @@ private:
     std::unique_ptr<MouseConnection> connection_;
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<DPIMsgDlg> dpiDlg_;
-    std::unique_ptr<SaveWaitDlg> saveWait_;
+    std::unique_ptr<SaveNotice> saveNotice_;
     std::unique_ptr<DeviceChangeMonitor> monitor_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<UpdateController> updates_; // after the connection it serves

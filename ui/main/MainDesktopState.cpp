@@ -19,7 +19,7 @@
 #include "store/ModelSelection.h"
 #include "store/ProfileDefaults.h"
 #include "ui/dialogs/DPIMsgDlg.h"
-#include "ui/dialogs/SaveWaitDlg.h"
+#include "ui/dialogs/SaveNotice.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/DesktopNotification.h"
 #include "ui/main/DesktopTexts.h"
@@ -127,9 +127,8 @@ void DeviceMainDlg::ShowSaveWait() {
     }
     if (!enabled)
         return;
-    if (!saveWait_)
-        saveWait_ = std::make_unique<SaveWaitDlg>();
-    saveWait_->Show(GetSafeHwnd(), true);
+    if (saveNotice_)
+        saveNotice_->Show();
 }
 
 std::string DeviceMainDlg::ModelFirmwareUrl() {

@@ -19,7 +19,7 @@
 #include "store/ModelSelection.h"
 #include "store/ProfileDefaults.h"
 #include "ui/dialogs/DPIMsgDlg.h"
-#include "ui/dialogs/SaveWaitDlg.h"
+#include "ui/dialogs/SaveNotice.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/main/DesktopNotification.h"
 #include "ui/main/DesktopTexts.h"
@@ -143,8 +143,8 @@ void DeviceMainDlg::HideWindow(std::string_view title) {
 void DeviceMainDlg::HideSaveWait() {
     Manager::RunOnGui(
         [this] {
-            if (saveWait_)
-                saveWait_->ShowWindow(SW_HIDE);
+            if (saveNotice_)
+                saveNotice_->Hide();
         },
         alive_);
 }

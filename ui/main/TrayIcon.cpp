@@ -32,6 +32,7 @@ TrayIcon::TrayIcon(DUI::HWND window) : window_(window), menu_(std::make_unique<Q
     // The items are built each time the menu opens, so a language change or
     // another profile needs no refresh here.
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { FillMenu(); });
+    DUI::Manager::StyleMenu(menu_.get());
     FillMenu();
 }
 

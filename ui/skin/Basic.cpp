@@ -30,16 +30,54 @@ void MText::Paint(QPainter& p, const QRect& r) {
     DrawTitle(p, r, GetTitle());
 }
 
+MNotice::MNotice() {
+    m_visible = false;
+    m_align = DT_LEFT | DT_VCENTER;
+}
+
+void MNotice::ShowFor(UINT ms) {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_shows;
+    }
+    SetVisible(true);
+    if (MWindow* w = GetWindow())
+        w->SetControlTimer(*this, ms);
+}
+
+void MNotice::Hide() {
+    if (MWindow* w = GetWindow())
+        w->KillControlTimer(*this);
+    SetVisible(false);
+}
+
+int MNotice::GetShowCount() const {
+    return Read(m_shows);
+}
+
+void MNotice::OnControlTimer() {
+    Hide();
+}
+
+void MNotice::Paint(QPainter& p, const QRect& r) {
+    const QColor accent = SelectColor();
+    const QRectF pill = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(QColor(accent.red(), accent.green(), accent.blue(), 110), 1));
+    p.setBrush(QColor(0x1E, 0x21, 0x28, 230));
+    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    const int d = std::max(4, r.height() / 4);
+    const int pad = r.height() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(QRect(r.left() + pad - d / 2, r.top() + (r.height() - d) / 2, d, d));
+    DrawTitle(p, r.adjusted(pad + d, 0, -pad / 2, 0), GetTitle());
+}
+
 void CDeviceState::Paint(QPainter& p, const QRect& r) {
     if (!DrawSkin(p, r, GetSkin(), GetSkinStates(), 0))
         DrawFlat(p, r, PaintState::Normal);
-    // The state text always sits in the middle of its strip.
-    QRect inner = r.adjusted(6, 0, -6, 0);
-    p.save();
-    p.setFont(MakeQFont());
-    p.setPen(FromArgb(GetTextColor()));
-    p.drawText(inner, Qt::AlignCenter, QString::fromUtf8(GetTitle().c_str()));
-    p.restore();
+    // The state text sits in the middle of its strip.
+    DrawTitle(p, r.adjusted(6, 0, -6, 0), GetTitle());
 }
 
 void CArea::SetColor(COLORREF color) {
@@ -243,8 +281,13 @@ void CIconButton::Paint(QPainter& p, const QRect& r) {
         int h = std::min(icon.height(), r.height() - 6);
         int w = icon.height() > 0 ? icon.width() * h / icon.height() : 0;
         QRect ir(r.right() - 8 - w, r.top() + (r.height() - h) / 2, w, h);
+        if (RightToLeft()) {
+            ir.moveLeft(r.left() + 8);
+            text.setLeft(ir.right() + 4);
+        } else {
+            text.setRight(ir.left() - 4);
+        }
         p.drawImage(ir, icon);
-        text.setRight(ir.left() - 4);
     }
     // A title longer than the face (a long profile name) ends in an
     // ellipsis instead of running under the icon at both ends.
@@ -291,7 +334,8 @@ void CCheckButton::PaintBox(QPainter& p, const QRect& r, bool round) {
     // The box grows and shrinks with the window's layout, like its text.
     const double k = GetWindow() ? GetWindow()->ContentScale() : 1.0;
     int side = std::min(static_cast<int>((one.cx > 0 ? one.cx : 16) * k), r.height());
-    QRect box(r.left(), r.top() + (r.height() - side) / 2, side, side);
+    const bool mirrored = RightToLeft();
+    QRect box(mirrored ? r.right() + 1 - side : r.left(), r.top() + (r.height() - side) / 2, side, side);
     int states = GetSkinStates();
     int index = int(st) + (checked ? states / 2 : 0);
     if (!DrawSkin(p, box, GetSkin(), states, index)) {
@@ -323,7 +367,7 @@ void CCheckButton::PaintBox(QPainter& p, const QRect& r, bool round) {
             }
         }
     }
-    DrawTitle(p, r.adjusted(side + 8, 0, 0, 0), GetTitle());
+    DrawTitle(p, mirrored ? r.adjusted(0, 0, -(side + 8), 0) : r.adjusted(side + 8, 0, 0, 0), GetTitle());
 }
 
 void CCheckButton::Paint(QPainter& p, const QRect& r) {

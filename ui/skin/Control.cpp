@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -224,9 +225,15 @@ void MControl::SyncWidget() {
     }
     QWidget* w = m_widget;
     QRect g(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height()));
+    // Right to left the window is laid out as its mirror image: rectangles
+    // stay in the design's coordinates, the widget goes to the mirrored place.
+    if (QWidget* parent = w->parentWidget(); parent && parent->isRightToLeft())
+        g.moveLeft(parent->width() - r.right);
     if (w->geometry() != g)
         w->setGeometry(g);
-    QString qtip = QString::fromUtf8(tip.c_str());
+    // A title shown cut has its whole text as the tip unless the control
+    // has a tip of its own.
+    QString qtip = QString::fromUtf8((tip.empty() ? m_autoTip : tip).c_str());
     if (w->toolTip() != qtip) {
         UseThemeToolTips();
         w->setToolTip(qtip);
@@ -512,19 +519,31 @@ bool MControl::DrawSkin(QPainter& p, const QRect& dest, const std::string& image
     }
     int m = std::min({16, w / 3, h / 3});
     bool combo = image.size() >= 16 && image.compare(image.size() - 16, 16, "img_combobox.png") == 0;
-    int right = combo ? std::min(28, w / 2) : m;
-    DrawNineSlice(p, dest, img, src, m, m, right, m);
-    if (combo && dest.height() > h && dest.width() > right) {
-        // The arrow lies in the middle of the right column: stretched with a
-        // taller box it turns into a tall V. The column is filled from its
-        // first plain row instead, and the arrow drawn at its own height in
-        // the middle.
+    if (!combo) {
+        DrawNineSlice(p, dest, img, src, m, m, m, m);
+        return true;
+    }
+    // The combo box keeps its arrow whole at any height. Its frame needs
+    // only its rounded corners kept, so the rows above and below the
+    // arrow are short; the arrow's column is filled from its first plain
+    // row, and the arrow (without the separator on its left and the border
+    // on its right) drawn over it at its own size, or scaled evenly when
+    // the box is lower than the image: a squeezed middle leaves only the
+    // arrow's two ends, "- -".
+    const int right = std::min(28, w / 2);
+    const int mv = std::min(6, h / 4);
+    DrawNineSlice(p, dest, img, src, m, mv, right, mv);
+    if (dest.width() > right && dest.height() > 2 * mv && right > 6) {
         const int x = dest.left() + dest.width() - right;
-        const QRect column(x, dest.top() + m, right, dest.height() - 2 * m);
-        p.drawImage(column, img, QRect(src.left() + w - right, src.top() + m, right, 1));
-        const QRect arrow(src.left() + w - right, src.top() + m, right, h - 2 * m);
-        p.drawImage(QRect(x, column.top() + (column.height() - arrow.height()) / 2, right, arrow.height()),
-                    img, arrow);
+        const QRect column(x, dest.top() + mv, right, dest.height() - 2 * mv);
+        p.drawImage(column, img, QRect(src.left() + w - right, src.top() + mv, right, 1));
+        const QRect arrow(src.left() + w - right + 2, src.top() + mv, right - 4, h - 2 * mv);
+        const double k = std::min(1.0, double(column.height()) / arrow.height());
+        const QSizeF size(arrow.width() * k, arrow.height() * k);
+        const QRectF target(x + 2 + (arrow.width() - size.width()) / 2,
+                            column.top() + (column.height() - size.height()) / 2, size.width(),
+                            size.height());
+        p.drawImage(target, img, arrow);
     }
     return true;
 }
@@ -565,22 +584,74 @@ QFont MControl::MakeQFont() const {
 }
 
 void MControl::DrawTitle(QPainter& p, const QRect& r, const std::string& text) const {
-    if (text.empty())
+    auto* self = const_cast<MControl*>(this);
+    if (text.empty() || r.width() <= 0 || r.height() <= 0) {
+        self->SetAutoTip({});
+        self->m_textFit = TextFit::None;
         return;
+    }
     UINT align = GetTextAlign();
     int flags = 0;
     flags |= (align & DT_CENTER) ? Qt::AlignHCenter : (align & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     flags |= (align & DT_VCENTER) ? Qt::AlignVCenter : (align & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
-    if (align & DT_WORDBREAK || text.find('\n') != std::string::npos)
-        flags |= Qt::TextWordWrap;
+    const QString qtext = QString::fromUtf8(text.c_str());
+    const bool breaks = align & DT_WORDBREAK || text.find('\n') != std::string::npos;
     QColor color = FromArgb(GetTextColor());
     if (!IsEnabled())
         color = color.darker(180);
     p.save();
-    p.setFont(MakeQFont());
     p.setPen(color);
-    p.drawText(r, flags, QString::fromUtf8(text.c_str()));
+    // The text must fit its place in every language: as it is; else a
+    // little smaller; else on two or more lines when the place is high
+    // enough; else cut at the end with the whole text as the tool tip.
+    QFont font = MakeQFont();
+    auto fits = [&](const QFont& f, int extra) {
+        const QRect need = QFontMetrics(f).boundingRect(r, flags | extra, qtext);
+        return need.width() <= r.width() && need.height() <= r.height() + 1;
+    };
+    const int wrap = breaks ? Qt::TextWordWrap : 0;
+    TextFit fit = TextFit::Whole;
+    if (!fits(font, wrap)) {
+        QFont smaller = font;
+        const int size = font.pixelSize();
+        bool done = false;
+        for (int px = size - 1; px >= std::max(8, size * 85 / 100) && !done; --px) {
+            smaller.setPixelSize(px);
+            done = fits(smaller, wrap);
+        }
+        if (done) {
+            font = smaller;
+            fit = TextFit::Smaller;
+        } else if (!breaks && fits(font, Qt::TextWordWrap)) {
+            flags |= Qt::TextWordWrap;
+            fit = TextFit::Wrapped;
+        } else {
+            fit = TextFit::Elided;
+        }
+    }
+    p.setFont(font);
+    if (fit == TextFit::Elided) {
+        // One line cut at its end (the first line of a text with breaks).
+        const QFontMetrics m(font);
+        const QString line = qtext.section('\n', 0, 0);
+        p.drawText(r, flags & ~Qt::TextWordWrap, m.elidedText(line, Qt::ElideRight, r.width()));
+        self->SetAutoTip(text);
+    } else {
+        p.drawText(r, flags | wrap, qtext);
+        self->SetAutoTip({});
+    }
+    self->m_textFit = fit;
     p.restore();
+}
+
+void MControl::SetAutoTip(const std::string& tip) {
+    if (m_autoTip == tip)
+        return;
+    m_autoTip = tip;
+    if (m_widget && GetToolTip().empty()) {
+        UseThemeToolTips();
+        m_widget->setToolTip(QString::fromUtf8(tip.c_str()));
+    }
 }
 
 void MControl::Paint(QPainter& p, const QRect& r) {

@@ -89,6 +89,16 @@ public:
     // Size of one state image; {0, 0} when the image is missing.
     MSize GetImageSize() const;
 
+    // How the title fitted its place when last drawn: whole on one line,
+    // in a smaller size, wrapped onto more lines, or cut with an ellipsis
+    // (the whole text then shows as the tool tip). GUI thread.
+    enum class TextFit { None, Whole, Smaller, Wrapped, Elided };
+    TextFit GetTextFit() const { return m_textFit; }
+    // Texts that may be cut (names the user chose, versions) say so; for
+    // the others a cut is a fault of the layout.
+    void SetElideAllowed(bool allowed) { m_elideAllowed = allowed; }
+    bool IsElideAllowed() const { return m_elideAllowed; }
+
     virtual void SetCheck(bool checked);
     bool GetCheck() const;
     void SetGroup(const std::string& group);
@@ -102,6 +112,8 @@ public:
     // ---- GUI thread
     QWidget* GetWidget() const { return m_widget; }
     virtual void OnMTimer() {}
+    // A timer of the control's own, started with MWindow::SetControlTimer.
+    virtual void OnControlTimer() {}
     // Where a mouse event is sent by the widget; public so tests and the
     // window can drive a control without synthesising Qt events.
     virtual void MousePress(QMouseEvent* event);
@@ -172,6 +184,11 @@ protected:
     static void DrawFlat(QPainter& painter, const QRect& rect, PaintState state, bool accent = false,
                          bool checked = false);
     void DrawTitle(QPainter& painter, const QRect& rect, const std::string& text) const;
+    // GUI thread: whether the control is laid out mirrored (a right-to-left
+    // language); composite controls put their marks on the other side.
+    bool RightToLeft() const { return m_widget && m_widget->isRightToLeft(); }
+    // GUI thread: the tool tip of a title shown cut.
+    void SetAutoTip(const std::string& tip);
     QFont MakeQFont() const;
 
     mutable std::recursive_mutex m_mutex;
@@ -192,6 +209,9 @@ protected:
     std::intptr_t m_data = 0;
 
     // ---- GUI thread only
+    TextFit m_textFit = TextFit::None;
+    bool m_elideAllowed = false;
+    std::string m_autoTip; // the whole title while it is shown cut
     bool m_hover = false;
     bool m_pressed = false;
     std::vector<MControl*> m_children;

@@ -17,6 +17,7 @@ ControlFactory Factory() {
 void RegisterBuiltinControls(std::map<std::string, ControlFactory>& table) {
     table["MPicture"] = Factory<MPicture>();
     table["MText"] = Factory<MText>();
+    table["MNotice"] = Factory<MNotice>();
     table["MButton"] = Factory<MButton>();
     table["MButton2"] = Factory<MButton2>();
     table["MButton3"] = Factory<MButton3>();

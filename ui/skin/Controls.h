@@ -29,6 +29,27 @@ public:
     void Paint(QPainter& painter, const QRect& rect) override;
 };
 
+// A short notice on a window's status line: a small pill with a mark and
+// its title that shows for a while after each ShowFor and then hides
+// itself. Showing it again while it is up restarts its time: there is only
+// ever the one notice.
+class MNotice : public MControl {
+public:
+    static constexpr const char* kClassName = "MNotice";
+    MNotice();
+    bool Passive() const override { return true; }
+    // Shows the notice for `ms` from now (any thread).
+    void ShowFor(UINT ms);
+    void Hide();
+    // How often it was shown (tests, and the automation state).
+    int GetShowCount() const;
+    void OnControlTimer() override;
+    void Paint(QPainter& painter, const QRect& rect) override;
+
+private:
+    int m_shows = 0;
+};
+
 // A plain area: transparent unless given a colour (0x00BBGGRR); used as
 // group background and colour preview.
 class CArea : public MControl {
@@ -61,6 +82,7 @@ private:
 class CDeviceState : public MText {
 public:
     static constexpr const char* kClassName = "CDeviceState";
+    CDeviceState() { m_align = DT_CENTER | DT_VCENTER; }
     void Paint(QPainter& painter, const QRect& rect) override;
 };
 

@@ -1,6 +1,7 @@
 // Controls that mostly carry the program's data: DPI stages, the button
 // list, the mouse picture, macro rows and the device list.
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -271,16 +272,31 @@ void MouseKeyCtrl::Paint(QPainter& p, const QRect& r) {
             p.setBrush(selected ? SelectColor().darker(250) : QColor(0x1E, 0x21, 0x28));
             p.drawRoundedRect(QRectF(row.adjusted(0, 2, 0, -2)), 4, 4);
         }
+        // The name stands at the start of the row with its whole width (up
+        // to three fifths of the row), the function at the end in what is
+        // left, cut when too long. Right to left the places are mirrored
+        // (the alignments follow the painter's direction by themselves).
+        const bool mirrored = RightToLeft();
+        const int inner = row.width() - 24;
+        const int nameWidth =
+            std::min(QFontMetrics(name).horizontalAdvance(Q(items[i].name)) + 2, inner * 3 / 5);
+        auto side = [&](QRect r) {
+            return mirrored ? QRect(row.left() + row.right() - r.right(), r.top(), r.width(), r.height()) : r;
+        };
+        const QRect first = side(QRect(row.left() + 12, row.top(), nameWidth, row.height()));
+        const QRect second =
+            side(QRect(row.left() + 12 + nameWidth + 8, row.top(), inner - nameWidth - 8, row.height()));
         if (selected)
-            p.fillRect(QRect(row.left(), row.top() + 6, 3, h - 12), SelectColor());
+            p.fillRect(QRect(mirrored ? row.right() - 2 : row.left(), row.top() + 6, 3, h - 12),
+                       SelectColor());
         p.setFont(name);
         p.setPen(selected ? QColor(Qt::white) : FromArgb(GetTextColor()));
-        p.drawText(row.adjusted(12, 0, -row.width() / 2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   Q(items[i].name));
+        p.drawText(first, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(name).elidedText(Q(items[i].name), Qt::ElideRight, first.width()));
         p.setFont(desc);
         p.setPen(selected ? SelectColor() : QColor(0x8A, 0x92, 0x9E));
-        p.drawText(row.adjusted(row.width() / 2, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight,
-                   Q(items[i].desc));
+        p.drawText(second, Qt::AlignVCenter | Qt::AlignRight,
+                   QFontMetrics(desc).elidedText(Q(items[i].desc), Qt::ElideRight, second.width()));
     }
 }
 
@@ -332,6 +348,9 @@ void MouseCtrl::MousePress(QMouseEvent* e) {
 }
 
 void MouseCtrl::Paint(QPainter& p, const QRect& r) {
+    // A picture with its labels where the mouse's buttons are: it is not
+    // mirrored for a right-to-left language.
+    p.setLayoutDirection(Qt::LeftToRight);
     DrawSkin(p, r, GetSkin(), 1, 0);
     std::vector<Item> items;
     int sel;

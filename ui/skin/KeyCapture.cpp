@@ -85,6 +85,9 @@ korvanel::RawKeyEvent KeyCapture::Decode(const QKeyEvent& e) {
     out.up = e.type() == QEvent::KeyRelease ? 1 : 0;
     out.vk = *vk;
     out.name = std::move(name);
+    const Qt::KeyboardModifiers held = e.modifiers();
+    out.modifiers = (held & Qt::ControlModifier ? 0x01 : 0) | (held & Qt::ShiftModifier ? 0x02 : 0) |
+                    (held & Qt::AltModifier ? 0x04 : 0) | (held & Qt::MetaModifier ? 0x08 : 0);
     return out;
 }
 

@@ -262,7 +262,16 @@ void MComboBox::Paint(QPainter& p, const QRect& r) {
     // An open box uses the pressed look.
     if (m_combo && m_combo->view()->isVisible())
         st = PaintState::Pressed;
-    if (!DrawSkin(p, r, GetSkin(), GetSkinStates(), int(st))) {
+    const bool mirrored = RightToLeft();
+    // Mirrored, the arrow stands on the left: the box is drawn as the
+    // mirror image of itself, the text then placed normally.
+    p.save();
+    if (mirrored) {
+        p.translate(2 * r.left() + r.width(), 0);
+        p.scale(-1, 1);
+    }
+    const bool skinned = DrawSkin(p, r, GetSkin(), GetSkinStates(), int(st));
+    if (!skinned) {
         DrawFlat(p, r, st, false, GetCheck());
         // The drop-down arrow.
         QPointF c(r.right() - 14, r.center().y() + 1);
@@ -271,6 +280,7 @@ void MComboBox::Paint(QPainter& p, const QRect& r) {
         p.drawLine(c + QPointF(-4, -2), c + QPointF(0, 2));
         p.drawLine(c + QPointF(0, 2), c + QPointF(4, -2));
     }
+    p.restore();
     // The mark of the current choice is a bar on the leading edge, unlike
     // the outline of the focus or the pointer.
     const bool checked = GetCheck();
@@ -281,10 +291,13 @@ void MComboBox::Paint(QPainter& p, const QRect& r) {
         p.setBrush(tint);
         p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 4, 4);
         p.setBrush(SelectColor());
-        p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 4, 4, std::max(4, r.height() - 8)), 2, 2);
+        const qreal bar = mirrored ? r.right() - 6 : r.left() + 3;
+        p.drawRoundedRect(QRectF(bar, r.top() + 4, 4, std::max(4, r.height() - 8)), 2, 2);
     }
     int sel = GetCurSel();
-    DrawTitle(p, r.adjusted(checked ? 14 : 8, 0, -26, 0), sel >= 0 ? GetItemText(sel) : GetTitle());
+    const int lead = checked ? 14 : 8;
+    DrawTitle(p, mirrored ? r.adjusted(26, 0, -lead, 0) : r.adjusted(lead, 0, -26, 0),
+              sel >= 0 ? GetItemText(sel) : GetTitle());
 }
 
 // --------------------------------------------------------------- list box

@@ -1,9 +1,15 @@
 #include "ui/skin/Manager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QMenu>
 #include <QMetaObject>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QThread>
 
 #include <cstdlib>
@@ -12,6 +18,7 @@
 #include <mutex>
 
 #include "platform/Paths.h"
+#include "ui/skin/Control.h"
 
 namespace DUI {
 
@@ -119,6 +126,65 @@ QFont Manager::MakeFont(const std::string& name, int pixelSize, bool bold, bool 
     font.setUnderline(underline);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+void Manager::UseThemeLook() {
+    static bool done = false;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (done || !app)
+        return;
+    done = true;
+    // Fusion draws with the palette alone; the desktop's own style may not.
+    if (QStyle* fusion = QStyleFactory::create("Fusion"))
+        QApplication::setStyle(fusion);
+    const QColor window(0x15, 0x17, 0x1C), base(0x1E, 0x21, 0x28), text(0xDC, 0xDF, 0xE4),
+        button(0x24, 0x28, 0x30), dim(0x6A, 0x70, 0x7A), highlight(0x2E, 0x6F, 0x8A);
+    QPalette pal;
+    pal.setColor(QPalette::Window, window);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::Base, base);
+    pal.setColor(QPalette::AlternateBase, QColor(0x23, 0x27, 0x2F));
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Button, button);
+    pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::BrightText, Qt::white);
+    pal.setColor(QPalette::Highlight, highlight);
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::ToolTipBase, QColor(0x23, 0x27, 0x2F));
+    pal.setColor(QPalette::ToolTipText, text);
+    pal.setColor(QPalette::PlaceholderText, QColor(0x70, 0x76, 0x80));
+    pal.setColor(QPalette::Link, FromArgb(m_select_color.load()));
+    pal.setColor(QPalette::Light, QColor(0x3A, 0x40, 0x4C));
+    pal.setColor(QPalette::Midlight, QColor(0x30, 0x35, 0x3F));
+    pal.setColor(QPalette::Mid, QColor(0x2A, 0x2E, 0x36));
+    pal.setColor(QPalette::Dark, QColor(0x10, 0x12, 0x16));
+    pal.setColor(QPalette::Shadow, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, dim);
+    pal.setColor(QPalette::Disabled, QPalette::Button, QColor(0x1C, 0x1E, 0x23));
+    QApplication::setPalette(pal);
+}
+
+void Manager::SetRightToLeft(bool rightToLeft) {
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    if (QGuiApplication::layoutDirection() != direction)
+        QGuiApplication::setLayoutDirection(direction);
+}
+
+bool Manager::IsRightToLeft() {
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft;
+}
+
+void Manager::StyleMenu(QMenu* menu) {
+    if (!menu)
+        return;
+    menu->setStyleSheet(
+        "QMenu { background: #1E2128; color: #DCDFE4; border: 1px solid #3A404C; padding: 4px; }"
+        "QMenu::item { padding: 6px 18px; border-radius: 3px; }"
+        "QMenu::item:selected { background: #2E6F8A; color: white; }"
+        "QMenu::item:disabled { color: #6A707A; }"
+        "QMenu::separator { height: 1px; background: #3A404C; margin: 4px 8px; }");
+    menu->setFont(MakeFont("", 13, false, false));
 }
 
 void Manager::SetClock(korvanel::Clock* clock) {

@@ -15,6 +15,8 @@
 #include "platform/Hid.h"
 #include "ui/skin/Defs.h"
 
+class QMenu;
+
 namespace DUI {
 
 using HICON = std::shared_ptr<const QIcon>;
@@ -45,6 +47,18 @@ public:
     // other CJK face names map to the installed CJK face; every font falls
     // back to that face for glyphs the Latin face lacks.
     static QFont MakeFont(const std::string& name, int pixelSize, bool bold, bool underline);
+
+    // The theme's dark look for what Qt draws itself: menus (the tray's
+    // included), file choosers and message boxes get the dark palette.
+    // Run once by the first window; idempotent. GUI thread only.
+    static void UseThemeLook();
+    // Lays every window out right to left (mirrored) or left to right, as
+    // the language reads. GUI thread.
+    static void SetRightToLeft(bool rightToLeft);
+    static bool IsRightToLeft();
+
+    // The menu style the pop-up menus share (the tray's menu too).
+    static void StyleMenu(QMenu* menu);
 
     // Selection colour (ARGB) used for highlighted values.
     static inline std::atomic<ARGB> m_select_color{0xFF2EC8F0u};

@@ -11,13 +11,7 @@ namespace {
 // A QMenu that tells its MenuWnd when it closes, so the window can go.
 class MenuWidget : public QMenu {
 public:
-    explicit MenuWidget(QWidget* parent) : QMenu(parent) {
-        setStyleSheet(
-            "QMenu { background: #1E2128; color: #DCDFE4; border: 1px solid #3A404C; padding: 4px; }"
-            "QMenu::item { padding: 6px 18px; border-radius: 3px; }"
-            "QMenu::item:selected { background: #2E6F8A; color: white; }"
-            "QMenu::separator { height: 1px; background: #3A404C; margin: 4px 8px; }");
-    }
+    explicit MenuWidget(QWidget* parent) : QMenu(parent) { Manager::StyleMenu(this); }
 };
 
 } // namespace

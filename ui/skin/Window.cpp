@@ -1,11 +1,13 @@
 #include "ui/skin/Window.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
@@ -58,6 +60,9 @@ void Unregister(HWND h) {
 // ------------------------------------------------------------- timer engine
 
 constexpr UINT kMTimerId = 0x7FFF0001u;
+// Timers of single controls: this base plus the control's identifier.
+constexpr UINT kControlTimerBase = 0x7F000000u;
+constexpr UINT kControlTimerEnd = 0x7F010000u;
 
 struct TimerEntry {
     HWND hwnd;
@@ -317,8 +322,18 @@ protected:
         }
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (m_owner)
-            m_owner->OnLButtonDblClk({int(e->position().x()), int(e->position().y())});
+        if (!m_owner)
+            return;
+        const MPoint p{int(e->position().x()), int(e->position().y())};
+        // A double click on the caption of a window that can be sized
+        // maximises or restores it, as a desktop's own title bars do.
+        if (e->button() == Qt::LeftButton && m_owner->m_resizable && m_owner->m_captionHeight > 0 &&
+            p.y < m_owner->m_captionHeight) {
+            m_moveArmed = false;
+            m_owner->OnMaximize();
+            return;
+        }
+        m_owner->OnLButtonDblClk(p);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (!m_owner)
@@ -368,6 +383,9 @@ protected:
             m_owner->m_maximized = isMaximized();
             m_owner->m_minimized = isMinimized();
         }
+        // A right-to-left language mirrors the layout: every control moves.
+        if (e->type() == QEvent::LayoutDirectionChange && m_owner)
+            m_owner->SyncAllControls();
     }
 
 private:
@@ -473,6 +491,8 @@ bool MWindow::Create(HWND parent, const std::string& title, std::uint32_t style,
         return false;
     MWindow* owner = FromHandle(parent);
     QWidget* ownerWidget = owner ? owner->GetWidget() : nullptr;
+    // Menus, file choosers and message boxes Qt draws follow the theme.
+    Manager::UseThemeLook();
     QWidget* w = MakeWidget(ownerWidget, exStyle);
     m_widget = w;
     // Qt deletes an owned top-level with its owner; forget it then.
@@ -501,6 +521,7 @@ bool MWindow::Create(HWND parent, const std::string& title, std::uint32_t style,
     m_laidOut = {client.Width(), client.Height()};
     UISize(client);
     OrderTabsByPosition();
+    UpdateShape();
     if (style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return true;
@@ -637,6 +658,13 @@ void MWindow::DispatchTimer(UINT id) {
             c->OnMTimer();
         return;
     }
+    if (id >= kControlTimerBase && id < kControlTimerEnd) {
+        if (MControl* c = GetControl(int(id - kControlTimerBase)))
+            c->OnControlTimer();
+        else
+            KillTimer(id);
+        return;
+    }
     OnTimer(id);
 }
 
@@ -762,6 +790,46 @@ void MWindow::HandleResize() {
         UISize(GetClientRect());
         OrderTabsByPosition();
     }
+    // Mirrored, a control's place depends on the window's width too.
+    if (sized && m_widget->isRightToLeft())
+        SyncAllControls();
+    UpdateShape();
+}
+
+void MWindow::SyncAllControls() {
+    for (MControl* c : GetControls())
+        c->SyncNow();
+}
+
+void MWindow::UpdateShape() {
+    if (!m_widget)
+        return;
+    std::string bk = ReadLocked(m_mutex, m_bkImage);
+    const QImage img = ImageCache::Get(bk);
+    const QSize size = m_widget->size();
+    if (img.isNull() || !img.hasAlphaChannel() || m_widget->isMaximized() || size.isEmpty()) {
+        if (!m_shapeImage.empty())
+            m_widget->clearMask();
+        m_shapeImage.clear();
+        m_shapeSize = {};
+        return;
+    }
+    if (size == m_shapeSize && bk == m_shapeImage)
+        return;
+    QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        PaintBackground(p, shape.rect());
+    }
+    const QRegion region(QBitmap::fromImage(shape.createAlphaMask()));
+    // An image that covers the whole window needs no shape.
+    if (region == QRegion(QRect(QPoint(0, 0), size)))
+        m_widget->clearMask();
+    else
+        m_widget->setMask(region);
+    m_shapeSize = size;
+    m_shapeImage = std::move(bk);
 }
 
 void MWindow::SetContentScale(double scale) {
@@ -908,6 +976,7 @@ bool MWindow::LoadBKImage(const std::string& image) {
         std::lock_guard lock(m_mutex);
         m_bkImage = image;
     }
+    Manager::RunOnGui([this] { UpdateShape(); }, m_alive);
     InvalidateRect();
     return !ImageCache::Get(image).isNull();
 }
@@ -994,6 +1063,18 @@ void MWindow::SetMTimer(UINT period) {
         KillTimer(kMTimerId);
     else
         SetTimer(kMTimerId, std::max(period, kFrame));
+}
+
+void MWindow::SetControlTimer(const MControl& control, UINT ms) {
+    const int id = control.GetID();
+    if (id >= 0 && UINT(id) < kControlTimerEnd - kControlTimerBase)
+        SetTimer(kControlTimerBase + UINT(id), ms);
+}
+
+void MWindow::KillControlTimer(const MControl& control) {
+    const int id = control.GetID();
+    if (id >= 0 && UINT(id) < kControlTimerEnd - kControlTimerBase)
+        KillTimer(kControlTimerBase + UINT(id));
 }
 
 void MWindow::AddMTimer(MControl* control) {

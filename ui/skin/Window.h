@@ -6,6 +6,7 @@
 // themselves there.
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <atomic>
@@ -202,6 +203,10 @@ public:
     void SetMTimer(UINT period);
     void AddMTimer(MControl* control);
     void RemoveMTimer(MControl* control);
+    // A one-control timer: `control`'s OnControlTimer runs every `ms` until
+    // killed (one per control; setting it again restarts it). Any thread.
+    void SetControlTimer(const MControl& control, UINT ms);
+    void KillControlTimer(const MControl& control);
 
     // ---- controls
     // Creates a control of a registered class; `parent` (a container such
@@ -235,7 +240,12 @@ private:
     friend class WindowWidget;
     void ApplyShow(int cmd);
     void HandleResize();
+    void SyncAllControls();
     void PaintBackground(class QPainter& painter, const QRect& rect);
+    // Cuts the window to the opaque part of its background image, so the
+    // transparent corners of a rounded image show the desktop behind even
+    // where no compositor blends translucent windows (GUI thread).
+    void UpdateShape();
     virtual QWidget* MakeWidget(QWidget* owner, std::uint32_t exStyle);
 
     HWND m_hwnd = nullptr;
@@ -262,6 +272,8 @@ private:
     QEventLoop* m_loop = nullptr; // GUI thread only
     int m_modalResult = 0;
     bool m_inInit = false;
+    QSize m_shapeSize; // size and image the shape was cut for (GUI thread)
+    std::string m_shapeImage;
 
     // Frame handling (GUI thread only).
     int m_captionHeight = 0;

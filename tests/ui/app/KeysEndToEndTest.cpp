@@ -142,7 +142,7 @@ TEST_F(KeysEndToEndTest, FourButtonsAssignedDownloadedListedAndKeptOverARestart)
         [&] {
             s = Read();
             return s["key.2"].ends_with("|Right click") && s["key.3"].ends_with("|Burst") &&
-                   s["key.4"].ends_with("|Shift+ Ctrl + A") && s["key.5"].ends_with("|Disable");
+                   s["key.4"].ends_with("|Ctrl+Shift+A") && s["key.5"].ends_with("|Disable");
         },
         kWaitMs);
     EXPECT_TRUE(shown) << s["key.2"] << " / " << s["key.3"] << " / " << s["key.4"] << " / " << s["key.5"];
@@ -185,7 +185,7 @@ TEST_F(KeysEndToEndTest, FourButtonsAssignedDownloadedListedAndKeptOverARestart)
     std::string keys;
     ASSERT_EQ(session_.RunCtl({"keys"}, &keys), 0);
     EXPECT_NE(keys.find("\ttype=1 value=3 value2=0\n"), std::string::npos) << keys;
-    EXPECT_NE(keys.find("Shift+ Ctrl + A\ttype=2 value=4 value2=3\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("Ctrl+Shift+A\ttype=2 value=4 value2=3\n"), std::string::npos) << keys;
     EXPECT_NE(keys.find("Burst\ttype=4 value=" + std::to_string(macro) + " value2=0\n"), std::string::npos)
         << keys;
     EXPECT_NE(keys.find("\ttype=9 value=1 value2=0\n"), std::string::npos) << keys;

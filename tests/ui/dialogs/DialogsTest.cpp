@@ -2,6 +2,7 @@
 // clock, the message box results and the about box's version text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "tests/ui/UiTest.h"
 #include "ui/dialogs/AboutDlg.h"
 #include "ui/dialogs/DPIMsgDlg.h"
+#include "ui/dialogs/SaveNotice.h"
 #include "ui/dialogs/SaveWaitDlg.h"
 #include "ui/dialogs/UIMessageBox.h"
 #include "ui/skin/gallery/Gallery.h"
@@ -105,6 +107,41 @@ TEST_F(DialogsTest, SavingThreeTimesShowsOneNoticeThatHidesTwoSecondsAfterTheLas
     EXPECT_TRUE(notice.IsWindowVisible());
     EXPECT_EQ(notice.GetSafeHwnd(), first);
     EXPECT_EQ(static_cast<MText*>(notice.GetControl(32))->GetTitle(), GetText(630));
+}
+
+TEST_F(DialogsTest, SavesInARowKeepOneStatusLineNoticeUpTwoSecondsAfterTheLast) {
+    SaveNotice notice(owner);
+    MNotice* c = notice.Control();
+    ASSERT_NE(c, nullptr);
+    notice.Place(owner.GetClientRect());
+    EXPECT_FALSE(c->IsVisible());
+    notice.Show();
+    Advance(400);
+    notice.Show();
+    Advance(400);
+    notice.Show();
+    // One control on the window, no window of its own.
+    EXPECT_EQ(c->GetWindow(), &owner);
+    EXPECT_EQ(FindWindow("MWindow", "SaveWaitDlg"), nullptr);
+    EXPECT_EQ(c->GetShowCount(), 3);
+    Advance(1999);
+    EXPECT_TRUE(c->IsVisible());
+    Advance(1);
+    EXPECT_FALSE(c->IsVisible());
+    // It sits on the status line, after the version text, clear of the page
+    // and of the profile and reset buttons on the right, and its text fits.
+    const MRect r = c->GetRect();
+    const MRect client = owner.GetClientRect();
+    EXPECT_GE(r.top, client.bottom - 50);
+    EXPECT_LE(r.bottom, client.bottom);
+    EXPECT_GE(r.left, 225);
+    EXPECT_LT(r.right, client.right - 330);
+    EXPECT_EQ(c->GetTitle(), GetText(630));
+    notice.Show();
+    notice.Hide();
+    EXPECT_FALSE(c->IsVisible());
+    Advance(2000);
+    EXPECT_FALSE(c->IsVisible());
 }
 
 TEST_F(DialogsTest, TheSavingBarRunsOnTheAnimationTimer) {

@@ -70,6 +70,10 @@ TEST_F(PaletteTest, OpensCentredWithTheGivenColourInEveryControl) {
         EXPECT_EQ(dynamic_cast<CArea*>(d.GetControl(MousePaletteDlg::kPreview))->GetColor(), 255u);
         EXPECT_EQ(dynamic_cast<MPalette*>(d.GetControl(MousePaletteDlg::kPalette))->GetColor(), 255u);
         EXPECT_EQ(d.GetControl(MousePaletteDlg::kOk)->GetRect(), (MRect{210, 270, 310, 300}));
+        // The fields draw one state of the edit image, as the pages' fields
+        // do; the whole strip of four would draw frames inside the frame.
+        for (int id : {MousePaletteDlg::kRedField, MousePaletteDlg::kGreenField, MousePaletteDlg::kBlueField})
+            EXPECT_EQ(d.GetControl(id)->GetImageSize(), (MSize{100, 30})) << id;
         d.DoCancel();
     });
 }

@@ -48,9 +48,8 @@ protected:
         QDir().mkpath(screens.path());
         EXPECT_TRUE(win_->GetWidget()->grab().save(screens.filePath(QString::fromStdString(name) + ".png")));
     }
-    void Key(std::uint32_t keysym, bool down) {
-        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, 0, keysym,
-                    0);
+    void Key(std::uint32_t keysym, bool down, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, held, 0, keysym, 0);
         QCoreApplication::sendEvent(win_->GetWidget(), &e);
     }
 };
@@ -104,21 +103,28 @@ TEST_F(KeyPageTest, CapturedKeyWithTogglesAndDisabling) {
     EXPECT_TRUE(win_->Pages().keys.Capturing());
     Key(0xFFE3, true); // left Ctrl alone: ignored
     EXPECT_EQ(Ctl(93)->GetTitle(), "");
-    Key('a', true);
-    Key('a', false);
-    Key(0xFFE3, false);
+    // Ctrl+Shift+A typed: the key names the box, the held modifiers tick
+    // their toggles (and clear Alt, ticked before).
+    Ctl(96)->SetCheck(true);
+    Key(0xFFE1, true, Qt::ControlModifier);
+    Key('a', true, Qt::ControlModifier | Qt::ShiftModifier);
+    Key('a', false, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(0xFFE1, false, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(0xFFE3, false, Qt::ControlModifier);
     EXPECT_EQ(Ctl(93)->GetTitle(), "A");
+    EXPECT_TRUE(Ctl(94)->GetCheck());  // Ctrl
+    EXPECT_TRUE(Ctl(97)->GetCheck());  // Shift
+    EXPECT_FALSE(Ctl(96)->GetCheck()); // Alt
+    EXPECT_FALSE(Ctl(95)->GetCheck()); // Win
     Send(93, NOTIFY_KILLFOCUS);
     EXPECT_FALSE(win_->Pages().keys.Capturing());
-    Ctl(94)->SetCheck(true); // Ctrl
-    Ctl(97)->SetCheck(true); // Shift
     Send(98);
     KeyMacroRecord r;
     ASSERT_TRUE(Row(3, r));
     EXPECT_EQ(r.macro_type, 2);
     EXPECT_EQ(r.macro_value, 0x04);
     EXPECT_EQ(r.macro_value2, 0x03);
-    EXPECT_EQ(Desc(3), "Shift+ Ctrl + A");
+    EXPECT_EQ(Desc(3), "Ctrl+Shift+A");
     EXPECT_TRUE(Ctl(93)->IsVisible()); // the panel stays open
 
     Send(89);

@@ -344,3 +344,80 @@ TEST(SkinDrawing, AComboBoxTallerThanItsImageKeepsItsArrowShape) {
     // as it is instead of growing into a tall V.
     EXPECT_EQ(ArrowRows(SkinPainter::Draw("img_combobox.png", 4, QSize(190, 60))), arrow);
 }
+
+TEST(SkinDrawing, AComboBoxLowerThanItsImageDrawsItsWholeArrowSmaller) {
+    const int arrow = ArrowRows(SkinPainter::Draw("img_combobox.png", 4, QSize(140, 30)));
+    ASSERT_GT(arrow, 0);
+    // The smallest window draws the box 23 pixels high: the arrow scales
+    // evenly instead of losing its middle, which left its two ends, "- -".
+    const QImage low = SkinPainter::Draw("img_combobox.png", 4, QSize(200, 23));
+    EXPECT_GE(ArrowRows(low), arrow * 23 / 30 - 1);
+    // Its point is its lowest light row, in the middle of the arrow column.
+    int lowest = -1;
+    for (int y = 3; y < low.height() - 3; ++y)
+        for (int x = low.width() - 24; x < low.width() - 4; ++x)
+            if (qGray(low.pixel(x, y)) > 140)
+                lowest = y;
+    ASSERT_GE(lowest, 0);
+    int left = low.width(), right = 0;
+    for (int x = low.width() - 24; x < low.width() - 4; ++x)
+        if (qGray(low.pixel(x, lowest)) > 140) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    EXPECT_LE(right - left, 4) << "the lowest row is not a point";
+    EXPECT_NEAR((left + right) / 2.0, low.width() - 14, 2.5);
+}
+
+TEST_F(ControlStateTest, ATitleTooLongForItsPlaceShrinksWrapsOrIsCutWithTheWholeTextAsItsTip) {
+    auto draw = [](MControl* c) {
+        QImage image(c->GetWidget()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        c->GetWidget()->render(&image);
+    };
+    auto* button = dlg.Create<MButton>(40, {10, 10, 130, 40});
+    button->SetFont("", 14);
+    auto* label = dlg.Create<MText>(41, {10, 50, 130, 110});
+    label->SetFont("", 14);
+    const QFontMetrics m(Manager::MakeFont("", 14, false, false));
+    // A word a little wider than the button's text room (112 pixels).
+    std::string word = "M";
+    while (m.horizontalAdvance(QString::fromStdString(word)) <= 112)
+        word += "i";
+    struct Case {
+        MControl* control;
+        std::string title;
+        MControl::TextFit fit;
+    };
+    const Case cases[] = {
+        {button, "Save", MControl::TextFit::Whole},
+        {button, word, MControl::TextFit::Smaller},
+        {label, "Restore the factory settings", MControl::TextFit::Wrapped},
+        {button, "Restore the factory settings of the mouse", MControl::TextFit::Elided},
+    };
+    for (const auto& c : cases) {
+        c.control->SetTitle(c.title);
+        draw(c.control);
+        EXPECT_EQ(c.control->GetTextFit(), c.fit) << c.title;
+        // Only a cut title brings its whole text as the tip.
+        EXPECT_EQ(c.control->GetWidget()->toolTip().toStdString(),
+                  c.fit == MControl::TextFit::Elided ? c.title : std::string())
+            << c.title;
+    }
+    // A tip of the control's own stays.
+    button->SetToolTip("own tip");
+    draw(button);
+    EXPECT_EQ(button->GetWidget()->toolTip().toStdString(), "own tip");
+}
+
+TEST_F(ControlStateTest, RightToLeftMirrorsWhereControlsStand) {
+    auto* c = dlg.Create<MButton>(40, {10, 20, 110, 50}, "x");
+    EXPECT_EQ(c->GetWidget()->geometry(), QRect(10, 20, 100, 30));
+    Manager::SetRightToLeft(true);
+    uitest::Pump();
+    EXPECT_EQ(c->GetWidget()->geometry(), QRect(800 - 110, 20, 100, 30));
+    EXPECT_EQ(c->GetRect(), (MRect{10, 20, 110, 50}));
+    Manager::SetRightToLeft(false);
+    uitest::Pump();
+    EXPECT_EQ(c->GetWidget()->geometry(), QRect(10, 20, 100, 30));
+}

@@ -55,6 +55,13 @@ TEST(KeyCapture, DecodesNativeSymbols) {
         EXPECT_EQ(e.vk, c.vk) << c.what;
         EXPECT_EQ(e.name, c.name) << c.what;
     }
+    // The modifiers held with a key come along in the key table's bits.
+    const RawKeyEvent held = KeyCapture::Decode(
+        Native(QEvent::KeyPress, Qt::Key_A, 'a', 38, "A", Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(held.modifiers, 0x03);
+    const RawKeyEvent all = KeyCapture::Decode(
+        Native(QEvent::KeyPress, Qt::Key_F5, 0xFFC2, 71, {}, Qt::AltModifier | Qt::MetaModifier));
+    EXPECT_EQ(all.modifiers, 0x0C);
 }
 
 TEST(KeyCapture, WhileActiveKeysGoToTheSinkAndNowhereElse) {

@@ -253,6 +253,29 @@ TEST_F(WindowTest, MaximisingLaysTheWindowOutForTheWorkAreaAndRestoringGoesBack)
     ASSERT_TRUE(uitest::WaitFor([&] { return dlg.sizes.back() == MRect{0, 0, 1300, 788}; }));
 }
 
+TEST_F(WindowTest, ADoubleClickOnTheCaptionOfASizableWindowMaximisesAndRestores) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.Open(1300, 788));
+    dlg.SetCaptionHeight(50);
+    QWidget* w = dlg.GetWidget();
+    // Not sizable: the caption only drags.
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(600, 20));
+    EXPECT_FALSE(dlg.IsMaximized());
+    dlg.SetResizable(true, MSize{1000, 606});
+    // Below the caption a double click is the window's own.
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(600, 300));
+    EXPECT_FALSE(dlg.IsMaximized());
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(600, 20));
+    EXPECT_TRUE(dlg.IsMaximized());
+    const MRect work = GetWorkArea();
+    ASSERT_TRUE(uitest::WaitFor([&] {
+        return dlg.sizes.back() == MRect{0, 0, work.Width(), work.Height()};
+    }));
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(600, 20));
+    EXPECT_FALSE(dlg.IsMaximized());
+    ASSERT_TRUE(uitest::WaitFor([&] { return dlg.sizes.back() == MRect{0, 0, 1300, 788}; }));
+}
+
 } // namespace
 
 namespace {
@@ -393,6 +416,37 @@ TEST_F(WindowTest, CheckBoxesDrawTheirBoxAtTheWindowsScale) {
     EXPECT_GT(normal, 8);
     EXPECT_GE(large, normal * 2 - 3);
     EXPECT_LE(large, normal * 2 + 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, ARoundedBackgroundImageCutsTheWindowToItsShape) {
+    // Without a compositor nothing blends the transparent corners of the
+    // image: the window itself must leave them out.
+    RecordingDlg box;
+    box.LoadBKImage("bk_prompt.png");
+    box.SetBackMode(1, 30);
+    ASSERT_TRUE(box.Open(430, 230));
+    uitest::Pump();
+    const QRegion shape = box.GetWidget()->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    for (QPoint corner : {QPoint(0, 0), QPoint(429, 0), QPoint(0, 229), QPoint(429, 229)})
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(shape.contains(QPoint(215, 115)));
+    EXPECT_TRUE(shape.contains(QPoint(215, 1)));
+    // Resized, the shape follows.
+    box.MoveWindow(0, 0, 600, 300);
+    ASSERT_TRUE(uitest::WaitFor([&] { return box.GetWidget()->mask().contains(QPoint(580, 150)); }));
+    EXPECT_FALSE(box.GetWidget()->mask().contains(QPoint(599, 299)));
+
+    // An opaque background keeps the whole rectangle.
+    RecordingDlg plain;
+    plain.LoadBKImage("main_bkg.png");
+    ASSERT_TRUE(plain.Open(400, 300));
+    uitest::Pump();
+    EXPECT_TRUE(plain.GetWidget()->mask().isEmpty());
 }
 
 } // namespace

@@ -130,7 +130,8 @@ void KeyPage::Build() {
     y += 45;
     for (auto [label, button, labelText, buttonText] :
          {std::tuple{84, 85, 160, 11}, std::tuple{86, 87, 182, 11}, std::tuple{88, 89, 139, 139}}) {
-        Text(Add<MText>(label, {20, y, 150, y + 30}, 14), labelText);
+        // Taller than the button, so a long caption can take two lines.
+        Text(Add<MText>(label, {20, y - 5, 150, y + 35}, 14), labelText);
         auto* b = Add<MButton2>(button, {155, y, 275, y + 30}, 14);
         b->SetSkin("img_button2.png", 4);
         Text(b, buttonText);
@@ -373,6 +374,12 @@ int KeyPage::ModifierBits() const {
     return bits;
 }
 
+void KeyPage::SetModifierToggles(int bits) {
+    const std::pair<int, int> toggles[] = {{94, kModCtrl}, {95, kModWin}, {96, kModAlt}, {97, kModShift}};
+    for (auto [id, bit] : toggles)
+        host_.GetControl(id)->SetCheck((bits & bit) != 0);
+}
+
 // ------------------------------------------------------------ handlers
 
 LRESULT KeyPage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
@@ -431,8 +438,12 @@ LRESULT KeyPage::OnNotify(int id, int code, WPARAM param, LPARAM /*extra*/) {
     case 93:
         if (code == NOTIFY_SETFOCUS) {
             logic_.BeginCapture();
-            capture_.StartCapture(host_, kCaptureKeyAssign,
-                                  [this](const RawKeyEvent& e) { logic_.TakeCapturedKey(e.vk, e.name); });
+            capture_.StartCapture(host_, kCaptureKeyAssign, [this](const RawKeyEvent& e) {
+                // The modifiers held with the key set the toggles, so
+                // Ctrl+Shift+A typed is Ctrl+Shift+A stored.
+                if (logic_.TakeCapturedKey(e.vk, e.name) && e.up == 0)
+                    SetModifierToggles(e.modifiers);
+            });
         } else if (code == NOTIFY_KILLFOCUS) {
             capture_.StopCapture();
         }

@@ -65,6 +65,8 @@ private:
     void FillMacroList();
     void SyncProfile();
     int ModifierBits() const;
+    // Ticks the four toggles as `bits` (the key table's modifier bits) say.
+    void SetModifierToggles(int bits);
     DUI::MComboBox2* ListOf(KeyFunctionType type) const;
 
     Hooks hooks_;

@@ -35,9 +35,9 @@ void SettingsPage::Build() {
     auto* version = Add<MText>(274, {130, 90, 580, 120}, 16);
     Composed([this, version] { version->SetTitle(versionText ? versionText() : std::string()); });
     Add<MText>(275, {130, 130, 580, 160}, 16); // the update state, empty until a check
-    AddButton(276, {130, 180, 300, 214}, 612, 16);
+    AddButton(276, {130, 180, 330, 214}, 612, 16);
     // The mouse's factory reset, named as such (not the program's options).
-    Tip(AddButton(277, {320, 180, 490, 214}, kFactoryResetText, 16), kFactoryResetTip);
+    Tip(AddButton(277, {340, 180, 590, 214}, kFactoryResetText, 16), kFactoryResetTip);
     AddLabel(278, {130, 240, 300, 270}, 600, 16);
     language_ = Add<MComboBox>(279, {310, 238, 490, 268}, 14);
     language_->SetSkin("img_combobox.png", 4);

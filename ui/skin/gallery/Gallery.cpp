@@ -43,6 +43,12 @@ std::vector<Specimen> Specimens() {
              c->SetTitle("Text 文本 1600");
              c->SetFont("", 18, true);
          }},
+        {"MNotice", 140, 24,
+         [](MControl* c) {
+             c->SetTitle("Saving…");
+             c->SetFont("", 13);
+             c->SetVisible(true);
+         }},
         {"MButton", 140, 36,
          [](MControl* c) {
              c->SetTitle("Apply");
