@@ -170,14 +170,7 @@ int RunImport(std::vector<std::string> args, const std::optional<std::string>& t
         const int sensor = s.Connection().State().sensor;
         // Every value goes through the rules of the page that edits it; what
         // they refuse keeps the profile's current value.
-        ProfileSettingRules rules;
-        rules.accepts = [](std::string_view key, int v) {
-            const std::optional<SettingRule> rule = SettingRuleOf(key, v);
-            return !rule || rule->accepted.empty();
-        };
-        rules.store = [profile, sensor](std::string_view key, int v) {
-            return StoreSettingEdit(DeviceDatabase::Instance(), profile, sensor, key, v);
-        };
+        const ProfileSettingRules rules = ImportRules(DeviceDatabase::Instance(), profile, sensor);
         for (const std::string& line : CheckProfileFile(*file, rules))
             std::fprintf(stderr, "korvanelctl profile import: %s\n", line.c_str());
         if (TakesLeftClick(*file) && !yes) {

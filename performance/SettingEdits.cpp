@@ -93,4 +93,16 @@ bool StoreSettingEdit(DeviceDatabase& db, int profile, int sensor, std::string_v
     return StoreConfigInt(db, profile, key, v);
 }
 
+ProfileSettingRules ImportRules(DeviceDatabase& db, int profile, int sensor) {
+    ProfileSettingRules rules;
+    rules.accepts = [](std::string_view key, int v) {
+        const std::optional<SettingRule> rule = SettingRuleOf(key, v);
+        return !rule || rule->accepted.empty();
+    };
+    rules.store = [&db, profile, sensor](std::string_view key, int v) {
+        return StoreSettingEdit(db, profile, sensor, key, v);
+    };
+    return rules;
+}
+
 } // namespace korvanel

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "profiles/ProfileFile.h"
+
 namespace korvanel {
 
 class DeviceDatabase;
@@ -37,5 +39,10 @@ bool StoreConfigInt(DeviceDatabase& db, int profile, std::string_view key, int v
 // lift-off height is 1 or 2 and the button response time lies in 4..20.
 // False when any write failed (the profile then may hold part of the edit).
 bool StoreSettingEdit(DeviceDatabase& db, int profile, int sensor, std::string_view key, int value);
+
+// The rules an imported profile file goes through, in the window and on the
+// command line alike: a value is taken when its page could store it, and is
+// stored as that page stores it (into `profile` of `db`).
+ProfileSettingRules ImportRules(DeviceDatabase& db, int profile, int sensor);
 
 } // namespace korvanel

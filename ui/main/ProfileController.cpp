@@ -4,7 +4,9 @@
 
 #include "link/DeviceConnection.h"
 #include "link/MouseConnection.h"
+#include "performance/SettingEdits.h"
 #include "profiles/ExchangeStore.h"
+#include "profiles/KeyAssignment.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/Profiles.h"
 #include "shell/Language.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr int kNoticeTitle = 576;
 constexpr int kNoMouseText = 57;
 constexpr int kImportText = 26;
+// "Some values of the file could not be used and keep their current value:"
+constexpr int kKeptValuesText = 1060;
 constexpr int kExportText = 27;
 constexpr int kNotWrittenText = 850;
 constexpr int kNotReadText = 851;
@@ -187,18 +191,39 @@ bool ProfileController::Import() {
         return false;
     }
     const bool lighting = win_.ModelFacts().lighting;
-    const std::optional<ProfileFileContents> file = ReadProfileFile(doc, lighting);
+    std::optional<ProfileFileContents> file = ReadProfileFile(doc, lighting);
     if (!file) {
         Report(kNotProfileText);
         return false;
     }
     const int profile = ActiveProfile();
     const std::string name = ProfileNameOfFile(*path);
-    if (profile <= 0 || !ApplyProfileFile(win_.Database(), profile, *file, name)) {
+    // Every value goes through the rules of the page that edits it, as the
+    // command line's import does; what they refuse keeps the profile's value.
+    DeviceDatabase& db = win_.Database();
+    const int sensor = win_.Pages().performance.Sensor();
+    const ProfileSettingRules rules = ImportRules(db, profile, sensor);
+    const std::vector<std::string> kept = CheckProfileFile(*file, rules);
+    // A file that takes the main click from the left button is imported only
+    // when the user says so, as the key page asks.
+    if (TakesLeftClick(*file) &&
+        win_.Shell().MessageBox(win_, GetText(kTextLeftButtonMessage), GetText(kTextLeftButtonTitle),
+                                CUIMessageBox::kModeOkCancel) != 1)
+        return false;
+    if (profile <= 0 || !ApplyProfileFile(db, profile, *file, name, rules)) {
         Report(kNotStoredText);
         return false;
     }
     win_.SetProfileButtonText(DisplayName(name, GetText(kProfileWordText)));
+    if (!kept.empty()) {
+        // Say which values of the file were not taken, one line each.
+        std::string text = GetText(kKeptValuesText);
+        if (text.empty())
+            text = GetTextFor(1033, kKeptValuesText);
+        for (const std::string& line : kept)
+            text += "\n" + line;
+        win_.Shell().MessageBox(win_, text, GetText(kNoticeTitle), CUIMessageBox::kModeOk);
+    }
     // Task 5: the pages show the imported values and the mouse gets them.
     win_.Mouse().SwitchProfile(profile);
     return true;

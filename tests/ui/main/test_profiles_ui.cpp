@@ -244,6 +244,41 @@ TEST_F(ProfilesWindowTest, ExportThenImportThroughTheChooser) {
     EXPECT_TRUE(shell_.boxes.empty());
 }
 
+TEST_F(ProfilesWindowTest, AnImportGoesThroughThePagesRulesAndAsksBeforeTakingTheLeftClick) {
+    OpenWithMouse();
+    const int active = db_.SelectActiveProfile();
+    ASSERT_GT(active, 0);
+    const std::string before = Setting(active, "report_rate");
+    const std::string file = Folder() + "Hostile.xml";
+    std::ofstream(file) << "<profile><profileinfo><keyitems>"
+                           "<item key_code=\"0\" macro_type=\"9\" macro_value=\"1\"/></keyitems>"
+                           "<Mouse_DPI dpi_flag=\"0\" dpi_index=\"14\" dpi_count=\"99\">"
+                           "<DPI1 value=\"99999999999\" color=\"abc\"/></Mouse_DPI>"
+                           "<Mouse><button_respondtime value=\"1000\"/><report_rate value=\"0\"/>"
+                           "<sleep_light value=\"-1\"/></Mouse></profileinfo></profile>";
+
+    // Declined: the file would take the main click away, nothing is stored.
+    shell_.answer = 2;
+    AnswerFileDialog(file);
+    WithChooser([&](ProfileDlg& d) { d.OnMessage(ProfileDlg::kImport, NOTIFY_CLICK, 0, 0); });
+    ASSERT_EQ(shell_.boxes.size(), 1u);
+    EXPECT_NE(Name(active), "Hostile");
+    std::vector<KeyMacroRecord> keys;
+    EXPECT_EQ(db_.SelectKeyMacroRecords(active, keys), 0);
+
+    // Confirmed: the button row goes in, every out-of-range value keeps the
+    // profile's own, and the user is told which.
+    shell_.answer = 1;
+    shell_.boxes.clear();
+    AnswerFileDialog(file);
+    WithChooser([&](ProfileDlg& d) { d.OnMessage(ProfileDlg::kImport, NOTIFY_CLICK, 0, 0); });
+    EXPECT_EQ(Name(active), "Hostile");
+    EXPECT_EQ(Setting(active, "report_rate"), before);
+    ASSERT_EQ(shell_.boxes.size(), 2u) << "the question, then the values kept";
+    EXPECT_NE(shell_.boxes[1].message.find("report_rate"), std::string::npos) << shell_.boxes[1].message;
+    EXPECT_NE(shell_.boxes[1].message.find("button_respondtime"), std::string::npos);
+}
+
 TEST_F(ProfilesWindowTest, FilesThatCannotBeUsedAreReported) {
     OpenWithMouse();
     std::ofstream(Folder() + "macros.xml") << "<?xml version=\"1.0\"?>\r\n<macro_list/>\r\n";
