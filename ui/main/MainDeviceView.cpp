@@ -13,6 +13,7 @@
 #include "store/DeviceDatabase.h"
 #include "store/ProfileDefaults.h"
 #include "ui/dialogs/DPIMsgDlg.h"
+#include "ui/dialogs/SaveNotice.h"
 #include "ui/dialogs/SaveWaitDlg.h"
 #include "ui/main/DesktopTexts.h"
 #include "ui/main/DeviceMainDlg.h"
@@ -169,8 +170,8 @@ void DeviceMainDlg::OnDeviceView(WPARAM change, LPARAM value) {
     case kViewSettingsPending:
         // Not "saving": the change is stored and waits for the mouse.
         settingsPending_ = true;
-        if (saveWait_)
-            saveWait_->ShowWindow(SW_HIDE);
+        if (saveNotice_)
+            saveNotice_->Hide();
         frame.SetStateText(texts::kChangesKept);
         frame.Control(ids::kStateText)->SetToolTip(GetText(texts::kAsleepChangesKept));
         if (frame.Notice() == texts::kMouseAsleep)

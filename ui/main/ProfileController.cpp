@@ -17,6 +17,7 @@
 #include "ui/main/DeviceMainDlg.h"
 #include "ui/main/WindowMessages.h"
 #include "ui/main/pages/ControlIds.h"
+#include "ui/main/pages/MainPages.h"
 #include "xml/XmlDocument.h"
 
 namespace korvanel {

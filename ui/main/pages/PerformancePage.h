@@ -45,6 +45,10 @@ public:
 
     SettingsServices services;
 
+    // The sensor code of the shown settings (any thread): its step rules what
+    // a DPI value snaps to.
+    int Sensor() const { return sensorCode_.load(); }
+
 private:
     void Arrange();
     void ShowDpiGroup(const DpiGroupView& view);
@@ -58,7 +62,6 @@ private:
     DUI::LRESULT OnReportRateReset();
     DUI::LRESULT OnReportRate();
     DUI::LRESULT OnResponseTime(int code);
-    int Sensor() const { return sensorCode_.load(); }
 
     std::function<void()> openDesktopMouseSettings_;
     // The rate list is rebuilt item by item, by the worker's read and a
