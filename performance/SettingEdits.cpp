@@ -53,9 +53,12 @@ std::optional<SettingRule> SettingRuleOf(std::string_view key, int v) {
         return Rule(kTaskSetAdvancedSensor, true, "");
     if (key == "sensor_flag")
         return Rule(kTaskSetAdvancedSensor, v >= 0 && (v & ~kSensorFlagBits) == 0, "a sum of 4, 8 and 16");
+    // 1 (ten seconds) is no choice of the page's list, but models ship it as
+    // their default and the page shows it: a profile exported with it must
+    // import again.
     if (key == "sleep_light")
-        return Rule(kTaskSetSleepOptions, OneOf(v, {6, 12, 30, 36, 60, 90, 120, 180}),
-                    "6, 12, 30, 36, 60, 90, 120 or 180");
+        return Rule(kTaskSetSleepOptions, OneOf(v, {1, 6, 12, 30, 36, 60, 90, 120, 180}),
+                    "1, 6, 12, 30, 36, 60, 90, 120 or 180");
     if (key == "move_wakeup" || key == "move_closelight")
         return Rule(kTaskSetSleepOptions, v == 0 || v == 1, "0 or 1");
     if (key == "button_respondtime")

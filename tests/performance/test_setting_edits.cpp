@@ -52,6 +52,7 @@ TEST(SettingRuleOf, TaskAndAcceptedValuesOfEveryKey) {
         {"sensor_flag", 2, kTaskSetAdvancedSensor, false},
         {"sensor_flag", -4, kTaskSetAdvancedSensor, false},
         {"sleep_light", 36, kTaskSetSleepOptions, true},
+        {"sleep_light", 1, kTaskSetSleepOptions, true}, // the models' default, shown as 0.2 min
         {"sleep_light", 37, kTaskSetSleepOptions, false},
         {"move_wakeup", 1, kTaskSetSleepOptions, true},
         {"move_closelight", 2, kTaskSetSleepOptions, false},

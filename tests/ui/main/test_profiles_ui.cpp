@@ -241,7 +241,7 @@ TEST_F(ProfilesWindowTest, ExportThenImportThroughTheChooser) {
     EXPECT_EQ(keys[0].macro_desc, "Ctrl+ A");
     PerformSwitch();
     EXPECT_EQ(bus_.GetFirmwareState(1)->reportRate, 4);
-    EXPECT_TRUE(shell_.boxes.empty());
+    EXPECT_TRUE(shell_.boxes.empty()) << "an exported profile imports whole: " << shell_.boxes.front().message;
 }
 
 TEST_F(ProfilesWindowTest, AnImportGoesThroughThePagesRulesAndAsksBeforeTakingTheLeftClick) {
@@ -276,7 +276,7 @@ TEST_F(ProfilesWindowTest, AnImportGoesThroughThePagesRulesAndAsksBeforeTakingTh
     EXPECT_EQ(Setting(active, "report_rate"), before);
     ASSERT_EQ(shell_.boxes.size(), 2u) << "the question, then the values kept";
     EXPECT_NE(shell_.boxes[1].message.find("report_rate"), std::string::npos) << shell_.boxes[1].message;
-    EXPECT_NE(shell_.boxes[1].message.find("button_respondtime"), std::string::npos);
+    EXPECT_NE(shell_.boxes[1].message.find("sleep_light"), std::string::npos) << shell_.boxes[1].message;
 }
 
 TEST_F(ProfilesWindowTest, FilesThatCannotBeUsedAreReported) {
