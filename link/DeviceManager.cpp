@@ -556,7 +556,8 @@ bool DeviceManager::HoldDevice(bool now) {
     }
     if (handle == nullptr)
         return true; // nothing to talk to: the exchanges fail on their own
-    const std::string file = DeviceLock::FileFor(lockFolder_ ? *lockFolder_ : RuntimeFolder(), path);
+    const std::string file =
+        DeviceLock::FileFor(lockFolder_ ? *lockFolder_ : RuntimeFolder(), backend_.LockName(path));
     if (!deviceLock_ || deviceLock_->File() != file)
         deviceLock_ = std::make_unique<DeviceLock>(file);
     constexpr uint32_t kWaitMs = kReplyReads * kReplyReadTimeoutMs;
@@ -645,7 +646,8 @@ bool DeviceManager::QueryDeviceInfo(std::span<uint8_t, kReportBufferSize> info, 
                                     const std::string& path) {
     // Discovery asks every interface, not only the active one: each query
     // takes the lock of its own node, unless this program holds it already.
-    const std::string file = DeviceLock::FileFor(lockFolder_ ? *lockFolder_ : RuntimeFolder(), path);
+    const std::string file =
+        DeviceLock::FileFor(lockFolder_ ? *lockFolder_ : RuntimeFolder(), backend_.LockName(path));
     std::optional<DeviceLock> own;
     if (!path.empty() && !(deviceLock_ && deviceLock_->Held() && deviceLock_->File() == file)) {
         own.emplace(file);

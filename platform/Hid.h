@@ -77,6 +77,10 @@ public:
     virtual std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId = 0, uint16_t productId = 0) = 0;
     // nullptr when the interface cannot be opened.
     virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+    // What names the device `path` among every program's devices, for the
+    // per-device lock: the node path itself on a real system; a backend whose
+    // paths repeat across instances (one virtual server each) adds its own.
+    virtual std::string LockName(const std::string& path) const { return path; }
 };
 
 // A backend without devices: stands in when the chosen one is not reachable,

@@ -296,6 +296,9 @@ public:
         return out;
     }
 
+    // Every server presents the same paths: the socket tells them apart.
+    std::string LockName(const std::string& path) const override { return path_ + "|" + path; }
+
     std::unique_ptr<HidDevice> Open(const std::string& path) override {
         auto reply = conn_->Request(Type::Open, wire::Writer().Str(path), Type::OpenReply);
         if (!reply) {

@@ -32,7 +32,7 @@ std::string CommandInterfacePath(const std::string& socket) {
         return {};
     for (const HidDeviceInfo& info : backend->Enumerate(0x1209, 0x0001))
         if (info.usagePage == 0xFF01)
-            return info.path;
+            return backend->LockName(info.path); // as the programs name its lock
     return {};
 }
 

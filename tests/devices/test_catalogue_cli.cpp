@@ -74,7 +74,7 @@ TEST_F(ModelsCommand, MissingOrBrokenCatalogueFailsWithAMessage) {
 TEST_F(ModelsCommand, ACatalogueOverTheSizeLimitIsCalledTooLarge) {
     TempFolder program;
     std::string huge = "<config/>";
-    huge.resize(17u * 1024 * 1024, ' ');
+    huge.resize(33u * 1024 * 1024, ' '); // past the 32 MB every XML file may have
     program.Write("config.xml", huge);
     CommandRun run = Models(program.Path());
     EXPECT_EQ(run.status, 1);
