@@ -16,7 +16,7 @@ List OptionsOf(std::string_view command) {
         return {"--json"};
     if (command == "devices")
         return {"--json"};
-    if (command == "doctor")
+    if (command == "doctor" || command == "udev-rules")
         return {};
     List out{"--model"};
     if (command == "read" || command == "keys" || command == "light" || command == "profiles" ||
