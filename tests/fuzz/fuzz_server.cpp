@@ -1,8 +1,8 @@
 // The korvanel-virtual server fed with whatever a client sends: an
 // in-process server on a scratch socket, one connection per input, every
-// reply read and thrown away. Between inputs the devices are plugged again
-// and faults cleared, so one input's "unplug" or "fault silent" does not
-// blind the rest; a "quit" is answered by starting a new server.
+// reply read and thrown away. Each input gets a fresh server, so one input's
+// "unplug" or "fault silent" does not blind the rest; a "quit" is answered by
+// starting a new server.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,14 +37,6 @@ public:
             fd = wire::ConnectUnix(socket_);
         }
         return fd;
-    }
-
-    void Restore() {
-        std::string out;
-        for (const char* c : {"wired", "receiver"})
-            SendControl(socket_, {"plug", c}, out);
-        SendControl(socket_, {"fault", "none"}, out);
-        SendControl(socket_, {"link", "on"}, out);
     }
 
 private:
@@ -108,12 +100,15 @@ void Exchange(int fd, const uint8_t* data, size_t size) {
 } // namespace
 
 KORVANEL_FUZZ_TARGET(server) {
-    static RunningServer server;
+    // A server of its own per input: every thread it started for the input
+    // (a client's, a late reply's) has ended before the input returns, so
+    // the fuzzer's leak check never meets a buffer of a thread still at work,
+    // and no input's unplug or fault blinds the next.
+    RunningServer server;
     wire::UniqueFd fd = server.Connect();
     if (!fd)
         return 0;
     Exchange(fd.Get(), data, std::min<size_t>(size, 64 * 1024));
     fd.Reset();
-    server.Restore();
     return 0;
 }
