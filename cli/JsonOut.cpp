@@ -1,47 +1,13 @@
 #include "cli/JsonOut.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+
+#include "platform/TerminalText.h"
 
 namespace korvanel::cli {
 
-namespace {
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is none
-// (overlong forms, surrogates and values past U+10FFFF included).
-size_t Utf8Length(std::string_view s, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    size_t n = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        if (c == 0xF4)
-            hi = 0x8F;
-    } else
-        return 0;
-    if (i + n > s.size())
-        return 0;
-    if (b(i + 1) < lo || b(i + 1) > hi)
-        return 0;
-    for (size_t k = 2; k < n; ++k) {
-        if (b(i + k) < 0x80 || b(i + k) > 0xBF)
-            return 0;
-    }
-    return n;
-}
-
-} // namespace
 
 std::string JsonQuote(std::string_view text) {
     std::string out;
@@ -50,7 +16,8 @@ std::string JsonQuote(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            if (const size_t n = Utf8Length(text, i)) {
+            std::uint32_t cp = 0;
+            if (const size_t n = DecodeUtf8(text.substr(i), cp)) {
                 out.append(text.substr(i, n));
                 i += n;
             } else {

@@ -19,8 +19,12 @@ void AppendCodeEscape(std::string& out, std::uint32_t cp) {
     out += buf;
 }
 
-// The length of the valid UTF-8 sequence at the start of `s` and its code
-// point; 0 when it is not one (overlong forms and surrogates included).
+bool IsFormattingControl(std::uint32_t cp) {
+    return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+} // namespace
+
 std::size_t DecodeUtf8(std::string_view s, std::uint32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     std::size_t len;
@@ -49,12 +53,6 @@ std::size_t DecodeUtf8(std::string_view s, std::uint32_t& cp) {
         return 0;
     return len;
 }
-
-bool IsFormattingControl(std::uint32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-}
-
-} // namespace
 
 std::string TerminalText(std::string_view text) {
     std::string out;

@@ -3,6 +3,8 @@
 // otherwise move the cursor, retitle the window or hide what precedes them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,10 @@ namespace korvanel {
 // bidirectional overrides and isolates as "\u202E", and bytes that are no
 // valid UTF-8 as "\xNN". Printable text, valid UTF-8 included, is kept.
 std::string TerminalText(std::string_view text);
+
+// The length of the valid UTF-8 sequence at the start of `s` (not empty) and
+// its code point in `cp`; 0 when it is none (overlong forms, surrogates and
+// values past U+10FFFF included).
+std::size_t DecodeUtf8(std::string_view s, std::uint32_t& cp);
 
 } // namespace korvanel
